@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +15,9 @@
 namespace host {
 namespace {
 
+// One transaction: a new project is one durable write.
 constexpr const char* kSchema = R"sql(
+BEGIN IMMEDIATE;
 CREATE TABLE IF NOT EXISTS objects (
   handle INTEGER PRIMARY KEY,
   obj_type INTEGER NOT NULL, obj_id INTEGER NOT NULL, unit_type INTEGER NOT NULL,
@@ -29,6 +32,7 @@ CREATE TABLE IF NOT EXISTS links (
 CREATE TABLE IF NOT EXISTS attributes (
   handle INTEGER NOT NULL, attr INTEGER NOT NULL, kind INTEGER NOT NULL, value,
   PRIMARY KEY (handle, attr));
+COMMIT;
 )sql";
 
 // A prepared statement that finalises itself.
@@ -140,6 +144,23 @@ std::unique_ptr<Project> Project::open(const std::string& path, bool create, std
     }
     return std::unique_ptr<Project>(new Project(db, path));
 }
+
+namespace {
+std::atomic<uint64_t> g_commits{0};
+}  // namespace
+
+Project::Project(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {
+    sqlite3_commit_hook(
+        db_,
+        [](void* self) {
+            ++static_cast<Project*>(self)->commits_;
+            ++g_commits;
+            return 0;
+        },
+        this);
+}
+
+uint64_t Project::commitsOfAll() { return g_commits; }
 
 Project::~Project() { sqlite3_close(db_); }
 

@@ -87,8 +87,14 @@ public:
     bool release(bool keep);
     bool holding() const;
 
+    // Transactions this program committed to the project so far, the implicit ones of single
+    // statements included: each is a durable write that costs its disk syncs.
+    uint64_t commits() const { return commits_; }
+    // The same for all projects this program opened, closed ones included.
+    static uint64_t commitsOfAll();
+
 private:
-    explicit Project(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+    Project(sqlite3* db, std::string path);
     bool exec(const char* sql);
     void fail(int rc, const std::string& detail);
     void fail(int rc);
@@ -99,6 +105,7 @@ private:
     std::string path_;
     std::string error_;
     ProjectFault fault_ = ProjectFault::None;
+    uint64_t commits_ = 0;
 };
 
 // The project the program works on, as OpenProjectFromEnvironment or a test set it; null

@@ -416,3 +416,32 @@ TEST_F(Rackplan, NewProjectOnAFullDiskLeavesNoFile) {
     ::umask(mask);
     EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(project).permissions()), 0644u & ~mask);
 }
+
+// A command that changes the project is one transaction: one durable write, whatever it holds;
+// a command that only reads writes nothing. On a disk that fills up on the way nothing of the
+// module is left, and the same command works once there is space.
+TEST_F(Rackplan, EveryChangeIsOneTransaction) {
+    const auto commitsOf = [&](const std::vector<std::string>& args) {
+        const uint64_t before = host::Project::commitsOfAll();
+        std::string err;
+        EXPECT_EQ(run(args, nullptr, &err), 0) << args[0] << ": " << err;
+        return host::Project::commitsOfAll() - before;
+    };
+    EXPECT_EQ(commitsOf({"new", project}), 1u);
+    EXPECT_EQ(commitsOf({"add-station", project, "S1"}), 1u);
+    EXPECT_EQ(commitsOf(addModule(project, "S1", kCp731, "0", "5")), 1u);
+    EXPECT_EQ(commitsOf({"list", project}), 0u);
+    EXPECT_EQ(commitsOf({"startup-string", project, "CP 731 (R0/S5)"}), 0u);
+
+    std::string before, after, err;
+    run({"list", project}, &before);
+    {
+        support::FullDisk disk;
+        disk.fill();
+        EXPECT_EQ(run(addModule(project, "S1", kCp731, "0", "6"), nullptr, &err), 1);
+        EXPECT_NE(err.find("kein Platz mehr auf dem Datenträger"), std::string::npos) << err;
+    }
+    run({"list", project}, &after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(run(addModule(project, "S1", kCp731, "0", "6"), nullptr, &err), 0) << err;
+}

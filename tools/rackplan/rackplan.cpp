@@ -127,6 +127,30 @@ std::unique_ptr<Project> openProject(const std::string& path) {
     return p;
 }
 
+// One command's change of the project is one transaction: its checks and its writes see one
+// state of the project, another program's write waits for it, a failure on the way leaves the
+// project as it was, and the disk is synced once, not once a statement.
+class Change {
+public:
+    explicit Change(Project& p) : p_(p) {
+        if (!p_.hold(kChangeWaitMs)) throw Failure{"Projekt " + p_.path() + " kann nicht geändert werden: " + p_.lastError()};
+    }
+    ~Change() {
+        if (open_) p_.release(false);
+    }
+    Change(const Change&) = delete;
+    Change& operator=(const Change&) = delete;
+    void commit() {
+        open_ = false;
+        if (!p_.release(true)) throw Failure{"Projekt " + p_.path() + " kann nicht geändert werden: " + p_.lastError()};
+    }
+
+private:
+    static constexpr int kChangeWaitMs = 5000;
+    Project& p_;
+    bool open_ = true;
+};
+
 // Options "--key value" (and flags "--key") after the positional arguments.
 struct Options {
     std::vector<std::string> positional;
@@ -290,11 +314,13 @@ int cmdNew(const Options& o, std::string& out) {
                 error.replace(at, temp.size(), path);
             throw Failure{error};
         }
+        Change change(*p);
         ObjectHandle env = p->create({kEnvironmentType, 1, 0, 0, 0, 0}, name, 0, 0);
         // The page layout the printout head reads its texts from.
         ObjectHandle layout = env ? p->create({kPageLayoutObjectType, 1, 0, 0, 0, 0}, "Seitenlayout", env, 0) : 0;
         if (!env || !layout)
             throw Failure{"Projekt " + path + " kann nicht angelegt werden: " + p->lastError()};
+        change.commit();
     }
     // link() never replaces: a project another run made in the meantime stays as it is.
     if (::link(temp.c_str(), path.c_str()) != 0) {
@@ -310,11 +336,13 @@ int cmdAddStation(const Options& o, std::string& out) {
     if (o.positional.size() != 2) throw usageError("add-station: PROJEKT STATION erwartet");
     auto p = openProject(o.positional[0]);
     const std::string name = token("Stationsname", o.positional[1]);
+    Change change(*p);
     ObjectHandle env = environmentOf(*p);
     for (const auto& r : p->objects())
         if (r.ids.objType == kStationType && r.name == name) throw Failure{"Station \"" + name + "\" existiert bereits"};
     ObjectHandle st = p->create({kStationType, nextObjectId(*p, kStationType), 0, 0, kEnvironmentType, 1}, name, env, 0);
     if (!st) throw Failure{p->lastError()};
+    change.commit();
     out += "Station " + name + " angelegt (Objekt " + std::to_string(st) + ")\n";
     return 0;
 }
@@ -322,6 +350,7 @@ int cmdAddStation(const Options& o, std::string& out) {
 int cmdAddModule(const Options& o, std::string& out) {
     if (o.positional.size() != 2) throw usageError("add-module: PROJEKT STATION erwartet");
     auto p = openProject(o.positional[0]);
+    Change change(*p);
     ObjectHandle station = stationByName(*p, o.positional[1]);
     auto st = p->row(station);
 
@@ -356,7 +385,7 @@ int cmdAddModule(const Options& o, std::string& out) {
     const std::string name = shortName + " (R" + std::to_string(rack) + "/S" + std::to_string(slot) + ")";
     ObjectHandle m = p->create({objType, objId, kUnitRackType, st->ids.objId, kEnvironmentType, 1}, name, st->env, station);
     if (!m) throw Failure{p->lastError()};
-    p->link(station, 1, m);
+    if (!p->link(station, 1, m)) throw Failure{p->lastError()};
 
     // Address record: flag byte (bit 0 input, bit 1 output), input and output address.
     uint8_t rec[9] = {3};
@@ -371,6 +400,7 @@ int cmdAddModule(const Options& o, std::string& out) {
          p->setLong(m, 7, slot) && p->setLong(m, 8, address) && p->setLong(m, 9, online);
     if (!file.empty()) ok = ok && p->setString(m, 10, file);
     if (!ok) throw Failure{p->lastError()};
+    change.commit();
     out += "Baugruppe \"" + name + "\" angelegt (Objekt " + std::to_string(m) + ")\n";
     return 0;
 }

@@ -162,7 +162,7 @@ void line(std::string& out, const char* name, const T& value) {
 }
 
 // Draws the printed pages for print --pdf; set by the program that can.
-PdfWriter g_pdfWriter = nullptr;
+printout::PdfWriter g_pdfWriter = nullptr;
 
 }  // namespace
 
@@ -171,7 +171,7 @@ std::string ExecutableFolder() {
     return folder.empty() ? std::string("/") : folder;
 }
 
-void SetPdfWriter(PdfWriter writer) { g_pdfWriter = writer; }
+void SetPdfWriter(printout::PdfWriter writer) { g_pdfWriter = writer; }
 
 std::string ShowDocument(const CPtpDoc& d) {
     std::string out;
@@ -287,10 +287,18 @@ int runPrint(const std::vector<std::string>& argsIn, std::string& out) {
     CPtpDoc doc(app);
     if (!start(doc, a[0])) return kFailure;
     if (toPdf) {
-        const std::string problem = g_pdfWriter(doc, pdf);
-        if (problem.empty()) return kDone;
-        std::fprintf(stderr, "ptpcfg print: %s\n", problem.c_str());
-        return kFailure;
+        const printout::PrintSource source = printout::SourceOf(doc);
+        printout::PrintedPages printed;
+        const std::string problem = g_pdfWriter(source, pdf, printed);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "ptpcfg print: %s\n", problem.c_str());
+            return kFailure;
+        }
+        // the file is written; a project that refuses the page layout's record does not undo it
+        if (!printout::RecordPrintedPages(source, printed) && host::currentProject())
+            std::fprintf(stderr, "ptpcfg print: das Seitenlayout wurde nicht ins Projekt geschrieben: %s\n",
+                         host::currentProject()->lastError().c_str());
+        return kDone;
     }
     for (const auto& l : printout::BuildPrintout(doc)) {
         out += l;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "view/pdf_library.h"
+
 class CPtpDoc;
 
 namespace cli {
@@ -19,10 +21,8 @@ std::string ExecutableFolder();
 // The identification, records, lengths and text state of a loaded document.
 std::string ShowDocument(const CPtpDoc& doc);
 
-// Writes the printed pages of a document as a PDF file; empty on success, else why not. The
-// program that can draw sets it (ptpcfg: printui::WritePrintoutPdf); without one `print --pdf`
-// is refused.
-using PdfWriter = std::string (*)(const CPtpDoc& doc, const std::string& file);
-void SetPdfWriter(PdfWriter writer);
+// Writes the printed pages as a PDF file. The program that can draw sets it (ptpcfg: the one
+// of its PDF library, loaded on first use); without one `print --pdf` is refused.
+void SetPdfWriter(printout::PdfWriter writer);
 
 }  // namespace cli

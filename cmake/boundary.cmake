@@ -2,7 +2,7 @@
 #
 #   ptp_core_library(NAME [SHARED] sources...)   plain C++: document, byte forms, rules, host, ...
 #   ptp_core_program(NAME sources...)            a program on the core alone (ptpcfg, y5mklink, ...)
-#   ptp_ui_library(NAME sources...)              Qt Widgets faces of the core
+#   ptp_ui_library(NAME [SHARED] sources...)     Qt Widgets faces of the core
 #   ptp_ui_program(NAME sources...)              the window program
 #   ptp_add_folders(dir...)                      add_subdirectory for each; a missing one is an error
 #   ptp_check_boundary()                         at the end of the top CMakeLists
@@ -52,7 +52,12 @@ function(ptp_core_program name)
 endfunction()
 
 function(ptp_ui_library name)
-  add_library(${name} STATIC ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "SHARED" "" "")
+  if(arg_SHARED)
+    add_library(${name} SHARED ${arg_UNPARSED_ARGUMENTS})
+  else()
+    add_library(${name} STATIC ${arg_UNPARSED_ARGUMENTS})
+  endif()
   _ptp_declare(${name} UI)
 endfunction()
 

@@ -31,22 +31,6 @@ std::string PadLeft(const std::string& text, size_t width) {
     return n >= width ? text : std::string(width - n, ' ') + text;
 }
 
-int LinesPerPage(int areaHeight, int lineHeight) {
-    if (lineHeight <= 0) return 1;
-    return std::max(1, areaHeight / lineHeight - 1);
-}
-
-int PageCount(size_t lineCount, int linesPerPage) {
-    const size_t per = static_cast<size_t>(std::max(1, linesPerPage));
-    return static_cast<int>(std::max<size_t>(1, (lineCount + per - 1) / per));
-}
-
-PageRange LinesOfPage(int page, int linesPerPage, size_t lineCount) {
-    const size_t per = static_cast<size_t>(std::max(1, linesPerPage));
-    const size_t first = std::min(lineCount, static_cast<size_t>(std::max(1, page) - 1) * per);
-    return {first, std::min(lineCount, first + per)};
-}
-
 namespace {
 
 // String ids of the labels and value texts.

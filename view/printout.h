@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "view/print_pages.h"
+
 class CPtpDoc;
 
 namespace printout {
@@ -16,19 +18,6 @@ namespace printout {
 // nothing in the document. A driver library that cannot be loaded or has no DoDruck leaves
 // the driver section with its head lines.
 std::vector<std::string> BuildPrintout(const CPtpDoc& doc);
-
-// Lines that fit a page whose drawing area is `areaHeight` high, at `lineHeight` per line
-// (character height + external leading): one line is kept free; at least one line a page.
-int LinesPerPage(int areaHeight, int lineHeight);
-
-// Pages needed for `lineCount` lines at `linesPerPage` a page; an empty printout is one page.
-int PageCount(size_t lineCount, int linesPerPage);
-
-// The index range [first, end) of the lines printed on page `page` (from 1).
-struct PageRange {
-    size_t first = 0, end = 0;
-};
-PageRange LinesOfPage(int page, int linesPerPage, size_t lineCount);
 
 // The text padded with blanks to `width` characters (UTF-8 counted by character), left- or
 // right-aligned as printf's "%-Ns" and "%Ns" do; longer texts are kept whole.

@@ -69,7 +69,7 @@ for p in "${programs[@]}"; do
   fi
 done
 # The names the program derives from language A, in the installation folder.
-for f in vemtro_A.so vemtro_A.html vemtro1A.html vemtro2A.html vemtro3A.html Y5DRIVER hklm.ini; do
+for f in vemtro_A.so ptpcfg_pdf.so vemtro_A.html vemtro1A.html vemtro2A.html vemtro3A.html Y5DRIVER hklm.ini; do
   need "$folder/$f"
 done
 nm -D --defined-only "$folder/vemtro_A.so" | grep ' vemtro_string_table$' >/dev/null ||
@@ -143,6 +143,9 @@ show=$(run QORB4_PROJECT=P1.qorb ptpcfg show "$S" 2>&1) || fail "ptpcfg show: $s
 grep '^CDb.byBaud=' <<<"$show" >/dev/null || fail "ptpcfg show printed no protocol record: $show"
 # The stored block head carries the release version of the installed registry (without it: 0.0).
 grep -x "CDbHead.abyVersion=${release//./,}" <<<"$show" >/dev/null || fail "ptpcfg show: the block does not carry the installed release version: $show"
+# print --pdf finds its PDF library in the installation folder.
+run QORB4_PROJECT=P1.qorb ptpcfg print "$S" --pdf "$work/cp731.pdf" >"$work/pdf.txt" 2>&1 || { cat "$work/pdf.txt"; fail "ptpcfg print --pdf"; }
+[ "$(head -c 4 "$work/cp731.pdf" 2>/dev/null)" = "%PDF" ] || fail "ptpcfg print --pdf wrote no PDF"
 # The desktop entry's chooser lists the project's modules and refuses a number that is none.
 out=$(printf '99\n\n' | run "$folder/modulwahl" P1.qorb 2>&1) || fail "modulwahl P1.qorb: $out"
 grep -F "CP 731 (R0/S5)" <<<"$out" >/dev/null || fail "modulwahl does not list the module: $out"

@@ -8,90 +8,13 @@
 #include <QPainter>
 #include <QPen>
 
-#include "host/project.h"
-
 namespace pagelayout {
 
-long InstanceFor(long instance, bool portrait) {
-    const bool even = instance % 2 == 0;
-    if (portrait) return even ? instance - 1 : instance;
-    return even ? instance : instance + 1;
+QRect ToQRect(const Rect& r) {
+    return QRect(QPoint(int(r.left), int(r.top)), QSize(int(r.right - r.left), int(r.bottom - r.top)));
 }
 
-long InstanceForArea(long instance, int width, int height) { return InstanceFor(instance, width < height); }
-
-bool IsPortraitInstance(long instance) { return instance % 2 != 0; }
-
-LayoutObject LayoutObject::Open(long instance) {
-    HAUTOBJ handle = AUTGetObject(kPageLayoutObjectType, instance, 0, 0, 0, 0);
-    host::Project* project = host::currentProject();
-    if (!handle && project) {
-        // The other orientation's instance beside the one the project was made with.
-        if (const HAUTOBJ first = AUTGetObject(kPageLayoutObjectType, 1, 0, 0, 0, 0)) {
-            if (const auto row = project->row(first))
-                handle = project->create({kPageLayoutObjectType, instance, 0, 0, 0, 0}, row->name, row->env,
-                                         row->station);
-        }
-    }
-    return LayoutObject(handle, instance);
-}
-
-void LayoutObject::setText(int index, const std::string& text) {
-    if (index < 0 || index >= kTextCount) return;
-    m_texts[index] = text;
-    if (m_handle) AUTSetStringAttribute(m_handle, kAttrText1 + index, text);
-}
-
-std::string LayoutObject::text(int index) const {
-    if (index < 0 || index >= kTextCount) return {};
-    std::string stored;
-    if (m_handle && AUTGetStringAttribute(m_handle, kAttrText1 + index, stored) == 0) return stored;
-    return m_texts[index];
-}
-
-void LayoutObject::setTexts(const Texts& texts) {
-    for (int i = 0; i < kTextCount; ++i) setText(i, texts[i]);
-}
-
-Texts LayoutObject::texts() const {
-    Texts t;
-    for (int i = 0; i < kTextCount; ++i) t[i] = text(i);
-    return t;
-}
-
-void LayoutObject::setPage(long page) {
-    m_page = page;
-    if (m_handle) AUTSetLongAttribute(m_handle, kAttrPage, page);
-}
-
-long LayoutObject::page() const {
-    long stored = 0;
-    if (m_handle && AUTGetLongAttribute(m_handle, kAttrPage, stored) == 0) return stored;
-    return m_page;
-}
-
-void LayoutObject::setRect(const QRect& rect) {
-    const long values[4] = {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
-    for (int i = 0; i < 4; ++i) {
-        m_rect[i] = values[i];
-        if (m_handle) AUTSetLongAttribute(m_handle, kAttrLeft + i, values[i]);
-    }
-}
-
-QRect LayoutObject::rect() const {
-    long v[4];
-    for (int i = 0; i < 4; ++i) {
-        long stored = 0;
-        v[i] = m_handle && AUTGetLongAttribute(m_handle, kAttrLeft + i, stored) == 0 ? stored : m_rect[i];
-    }
-    return QRect(QPoint(int(v[0]), int(v[1])), QSize(int(v[2] - v[0]), int(v[3] - v[1])));
-}
-
-QRect LayOutPage(LayoutObject& object, QPainter* painter, const QPaintDevice& device) {
-    const QRect inner = DrawPageFrame(painter, device, object.rect(), object.texts(), object.page());
-    object.setRect(inner);
-    return inner;
-}
+Rect FromQRect(const QRect& r) { return {r.left(), r.top(), long(r.left()) + r.width(), long(r.top()) + r.height()}; }
 
 namespace {
 

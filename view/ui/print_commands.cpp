@@ -76,6 +76,7 @@ bool CPageSetupDialog::Portrait() const { return m_portrait->isChecked(); }
 bool RunPageSetup(CPtpDoc& doc, QWidget* parent, const DialogRunner& exec) {
     pagelayout::LayoutObject current = pagelayout::LayoutObject::Open(doc.m_nLayoutId);
     current.setTexts(doc.m_strPageLayout);
+    current.Commit();
     CPageSetupDialog dialog(current.texts(), pagelayout::IsPortraitInstance(current.instance()), parent);
     const int result = exec ? exec(dialog) : dialog.exec();
     if (result != QDialog::Accepted) return false;
@@ -85,60 +86,80 @@ bool RunPageSetup(CPtpDoc& doc, QWidget* parent, const DialogRunner& exec) {
     pagelayout::LayoutObject layout =
         chosen == current.instance() ? current : pagelayout::LayoutObject::Open(chosen);
     layout.setTexts(dialog.Texts());
+    layout.Commit();
     doc.m_nLayoutId = chosen;
     doc.m_strPageLayout = layout.texts();
     return true;
 }
 
 CPrintCommands::CPrintCommands(QWidget* window, DocumentGetter document)
-    : QObject(window), m_window(window), m_document(std::move(document)), m_printer(std::make_unique<QPrinter>()) {
-    m_printer->setDocName("Parameterausdruck");
-}
+    : QObject(window), m_window(window), m_document(std::move(document)) {}
 
 CPrintCommands::~CPrintCommands() = default;
+
+QPrinter& CPrintCommands::Printer() {
+    // Made at the first print command: a printer object loads the print system, which a window
+    // that never prints need not wait for.
+    if (!m_printer) {
+        m_printer = std::make_unique<QPrinter>();
+        m_printer->setDocName("Parameterausdruck");
+        if (CPtpDoc* doc = m_document()) printui::ApplyLayoutOrientation(doc->m_nLayoutId, *m_printer);
+    }
+    return *m_printer;
+}
+
+bool CPrintCommands::HasPrinter() const { return m_printer != nullptr; }
 
 void CPrintCommands::OnFilePrint() {
     CPtpDoc* doc = m_document();
     if (!doc) return;
-    const printui::PrintJob job = printui::BeginPrinting(*doc, *m_printer);
-    QPrintDialog dialog(m_printer.get(), m_window);
+    QPrinter& printer = Printer();
+    const printout::PrintSource source = printout::SourceOf(*doc);
+    const printui::PrintJob job = printui::BeginPrinting(source, printer);
+    QPrintDialog dialog(&printer, m_window);
     dialog.setWindowTitle("Drucken");
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
     dialog.setMinMax(1, job.pageCount);
     if (dialog.exec() != QDialog::Accepted) return;
     QPainter painter;
-    if (!painter.begin(m_printer.get())) {
+    if (!painter.begin(&printer)) {
         host::plainMessage("Drucken", "Der Drucker kann nicht verwendet werden.");
         return;
     }
-    const bool range = m_printer->printRange() == QPrinter::PageRange;
-    printui::PrintPrintout(*doc, painter, *m_printer, range ? m_printer->fromPage() : 0,
-                           range ? m_printer->toPage() : 0);
+    const bool range = printer.printRange() == QPrinter::PageRange;
+    const printout::PrintedPages printed =
+        printui::PrintPrintout(source, painter, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
     painter.end();
+    printout::RecordPrintedPages(source, printed);
 }
 
 void CPrintCommands::OnFilePrintPreview() {
     CPtpDoc* doc = m_document();
     if (!doc) return;
-    QPrintPreviewDialog preview(m_printer.get(), m_window);
+    QPrintPreviewDialog preview(&Printer(), m_window);
     preview.setObjectName("printPreview");
     preview.setWindowTitle("Druckvorschau");
     // large enough to read a page
     preview.resize(m_window ? m_window->size().expandedTo(QSize(900, 800)) : QSize(900, 800));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [doc](QPrinter* printer) {
+    // The preview draws its pages again at every change of zoom or paper; the printout is built
+    // once, and the page-layout object written when the preview closes.
+    const printout::PrintSource source = printout::SourceOf(*doc);
+    printout::PrintedPages printed;
+    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* printer) {
         QPainter painter(printer);
-        printui::PrintPrintout(*doc, painter, *printer);
+        printed = printui::PrintPrintout(source, painter, *printer);
     });
     preview.exec();
+    if (printed.lastPage > 0) printout::RecordPrintedPages(source, printed);
 }
 
 void CPrintCommands::OnFilePrintSetup() {
-    QPageSetupDialog dialog(m_printer.get(), m_window);
+    QPageSetupDialog dialog(&Printer(), m_window);
     dialog.setWindowTitle("Drucker einrichten");
     dialog.exec();
 }
 
 void CPrintCommands::OnFilePageSetup() {
     CPtpDoc* doc = m_document();
-    if (doc && RunPageSetup(*doc, m_window)) printui::ApplyLayoutOrientation(*doc, *m_printer);
+    if (doc && RunPageSetup(*doc, m_window) && m_printer) printui::ApplyLayoutOrientation(doc->m_nLayoutId, *m_printer);
 }

@@ -45,8 +45,10 @@ public:
     // `window` parents the dialogs; `document` is asked for the document at each command.
     CPrintCommands(QWidget* window, DocumentGetter document);
     ~CPrintCommands() override;
-    // The printer print, preview and printer setup share, with its settings.
-    QPrinter& Printer() { return *m_printer; }
+    // The printer print, preview and printer setup share, with its settings; made when a print
+    // command first needs it, turned as the page setup chose.
+    QPrinter& Printer();
+    bool HasPrinter() const;
 
 public slots:
     void OnFilePrint();

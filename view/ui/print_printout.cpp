@@ -12,23 +12,16 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
-#include "document/ptp_doc.h"
 #include "view/printout.h"
 #include "view/ui/page_layout.h"
 
 namespace printui {
 
-PrintJob BeginPrinting(const CPtpDoc& doc, const QPaintDevice& device) {
+PrintJob BeginPrinting(const printout::PrintSource& source, const QPaintDevice& device) {
     PrintJob job;
-    job.lines = printout::BuildPrintout(doc);
     job.area = QRect(0, 0, device.width(), device.height());
-    job.instance = pagelayout::InstanceForArea(doc.m_nLayoutId, job.area.width(), job.area.height());
-
-    pagelayout::LayoutObject layout = pagelayout::LayoutObject::Open(job.instance);
-    layout.setTexts(doc.m_strPageLayout);
-    layout.setRect(job.area);
-    pagelayout::LayOutPage(layout, nullptr, device);
-    job.lineArea = layout.rect();
+    job.instance = pagelayout::InstanceForArea(source.layoutId, job.area.width(), job.area.height());
+    job.lineArea = pagelayout::DrawPageFrame(nullptr, device, job.area, source.texts, 0);
 
     job.font = pagelayout::PrintFont(device);
     const QFontMetrics fm(job.font, &device);
@@ -36,49 +29,48 @@ PrintJob BeginPrinting(const CPtpDoc& doc, const QPaintDevice& device) {
     job.charWidth = fm.averageCharWidth();
     job.ascent = fm.ascent();
     job.linesPerPage = printout::LinesPerPage(job.lineArea.height(), job.lineHeight);
-    job.pageCount = printout::PageCount(job.lines.size(), job.linesPerPage);
+    job.pageCount = printout::PageCount(source.lines.size(), job.linesPerPage);
     return job;
 }
 
-void PrintPage(const CPtpDoc& doc, const PrintJob& job, QPainter& painter, const QPaintDevice& device, int page) {
-    pagelayout::LayoutObject layout = pagelayout::LayoutObject::Open(job.instance);
-    layout.setRect(job.area);
-    layout.setPage(page);
-    pagelayout::LayOutPage(layout, &painter, device);
-    const QRect area = layout.rect();
-    for (int i = 1; i < pagelayout::kTextCount; ++i) layout.setText(i, doc.m_strPageLayout[i]);
-
+void PrintPage(const printout::PrintSource& source, const PrintJob& job, QPainter& painter, const QPaintDevice& device,
+               int page) {
+    const QRect area = pagelayout::DrawPageFrame(&painter, device, job.area, source.texts, page);
     painter.save();
     painter.setFont(job.font);
     painter.setPen(Qt::black);
-    const auto range = printout::LinesOfPage(page, job.linesPerPage, job.lines.size());
+    const auto range = printout::LinesOfPage(page, job.linesPerPage, source.lines.size());
     int k = 1;
     for (size_t i = range.first; i < range.end; ++i, ++k) {
         const int top = area.top() + k * job.lineHeight;
-        painter.drawText(area.left() + 2 * job.charWidth, top + job.ascent, QString::fromStdString(job.lines[i]));
+        painter.drawText(area.left() + 2 * job.charWidth, top + job.ascent, QString::fromStdString(source.lines[i]));
     }
     painter.restore();
 }
 
-int PrintPrintout(const CPtpDoc& doc, QPainter& painter, QPagedPaintDevice& device, int fromPage, int toPage) {
-    const PrintJob job = BeginPrinting(doc, device);
+printout::PrintedPages PrintPrintout(const printout::PrintSource& source, QPainter& painter, QPagedPaintDevice& device,
+                                     int fromPage, int toPage) {
+    const PrintJob job = BeginPrinting(source, device);
+    printout::PrintedPages printed;
+    printed.instance = job.instance;
+    printed.lineArea = pagelayout::FromQRect(job.lineArea);
     const int first = std::max(1, fromPage);
     const int last = toPage > 0 ? std::min(toPage, job.pageCount) : job.pageCount;
-    int printed = 0;
     for (int page = first; page <= last; ++page) {
-        if (printed > 0 && !device.newPage()) break;
-        PrintPage(doc, job, painter, device, page);
-        ++printed;
+        if (printed.lastPage > 0 && !device.newPage()) break;
+        PrintPage(source, job, painter, device, page);
+        printed.lastPage = page;
+        ++printed.pages;
     }
     return printed;
 }
 
-void ApplyLayoutOrientation(const CPtpDoc& doc, QPagedPaintDevice& device) {
-    device.setPageOrientation(pagelayout::IsPortraitInstance(doc.m_nLayoutId) ? QPageLayout::Portrait
-                                                                               : QPageLayout::Landscape);
+void ApplyLayoutOrientation(long layoutId, QPagedPaintDevice& device) {
+    device.setPageOrientation(pagelayout::IsPortraitInstance(layoutId) ? QPageLayout::Portrait : QPageLayout::Landscape);
 }
 
-std::string WritePrintoutPdf(const CPtpDoc& doc, const std::string& path) {
+std::string WritePrintoutPdf(const printout::PrintSource& source, const std::string& path,
+                             printout::PrintedPages& printed) {
     // Fonts and painting need an application of the window system; this one needs no display.
     static int argc = 3;
     static char name[] = "ptpcfg", option[] = "-platform", platform[] = "offscreen";
@@ -114,16 +106,15 @@ std::string WritePrintoutPdf(const CPtpDoc& doc, const std::string& path) {
     pdf.setResolution(300);
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    ApplyLayoutOrientation(doc, pdf);
-    const std::string module = doc.m_strModuleObjectName.empty() ? doc.m_szModuleName : doc.m_strModuleObjectName;
-    pdf.setTitle(QString::fromStdString("Parameterausdruck " + module));
+    ApplyLayoutOrientation(source.layoutId, pdf);
+    pdf.setTitle(QString::fromStdString(source.title));
     pdf.setCreator(QStringLiteral("ptpcfg"));
     QPainter painter;
     if (!painter.begin(&pdf)) {
         out.cancelWriting();
         return "die Datei " + path + " kann nicht geschrieben werden";
     }
-    PrintPrintout(doc, painter, pdf);
+    printed = PrintPrintout(source, painter, pdf);
     painter.end();
     if (!out.commit())
         return "die Datei " + path + " kann nicht geschrieben werden: " + out.errorString().toStdString();

@@ -37,7 +37,7 @@ private slots:
     void instanceOfTheOrientation();
     void layoutObjectKeepsItsAttributesInTheProject();
     void layoutObjectWithoutProject();
-    void jobWritesTheTextsAndAreaIntoTheInstanceOfThePaper();
+    void jobLeavesTheTextsAndAreaInTheInstanceOfThePaperInOneWrite();
     void printFontScalesWithTheDevice();
     void linesPerPageFollowTheFontNotTheResolution();
     void pagesPrintedAndTheirRange();
@@ -121,34 +121,51 @@ void PrintTest::instanceOfTheOrientation() {
 
 void PrintTest::layoutObjectKeepsItsAttributesInTheProject() {
     support::MemoryProject project;
+    host::Project& p = project.project();
+    p.setString(project.layout, 52, "gespeichert");
+    p.setLong(project.layout, 202, 500);
     pagelayout::LayoutObject first = pagelayout::LayoutObject::Open(1);
     QCOMPARE(first.handle(), project.layout);
+    // what the project held when it was opened
+    QCOMPARE(first.text(2), std::string("gespeichert"));
+    QCOMPARE(first.rect().right, 500L);
+
+    // set here, written on Commit: all of it in one transaction
     first.setTexts({"A", "B", "C", "D", "E", "F"});
     first.setPage(7);
-    first.setRect(QRect(QPoint(10, 20), QSize(300, 400)));
+    first.setRect({10, 20, 310, 420});
+    QCOMPARE(attrText(project, project.layout, 50), std::string("<none>"));
+    const uint64_t before = p.commits();
+    QVERIFY(first.Commit());
+    QCOMPARE(p.commits(), before + 1);
     const char* expected[] = {"A", "B", "C", "D", "E", "F"};
     for (int i = 0; i < 6; ++i) QCOMPARE(attrText(project, project.layout, 50 + i), std::string(expected[i]));
     QCOMPARE(attrLong(project, project.layout, 65), 7L);
-    // left, top, right, bottom; right and bottom lie just outside
-    const long rect[] = {10, 20, 310, 420};
+    const long rect[] = {10, 20, 310, 420};  // left, top, right, bottom
     for (int i = 0; i < 4; ++i) QCOMPARE(attrLong(project, project.layout, 200 + i), rect[i]);
+    // nothing changed: no write at all; a changed page: one more
+    QVERIFY(first.Commit());
+    QVERIFY(pagelayout::LayoutObject::Open(1).Commit());
+    QCOMPARE(p.commits(), before + 1);
+    first.setPage(8);
+    QVERIFY(first.Commit());
+    QCOMPARE(p.commits(), before + 2);
+    QCOMPARE(attrLong(project, project.layout, 65), 8L);
 
-    // what the project holds is what is read, also when someone else wrote it
-    project.project().setString(project.layout, 52, "anders");
-    project.project().setLong(project.layout, 202, 500);
-    QCOMPARE(first.text(2), std::string("anders"));
-    QCOMPARE(first.rect(), QRect(QPoint(10, 20), QSize(490, 400)));
-
-    // the landscape instance is made beside the first one, with its own attributes
+    // the landscape instance is made beside the first one, with its own attributes, when first written
     pagelayout::LayoutObject second = pagelayout::LayoutObject::Open(2);
+    QCOMPARE(second.handle(), host::ObjectHandle(0));
+    second.setText(0, "quer");
+    QVERIFY(second.Commit());
+    QCOMPARE(p.commits(), before + 3);
     QVERIFY(second.handle() != 0);
     QVERIFY(second.handle() != first.handle());
-    const auto row = project.project().row(second.handle());
+    const auto row = p.row(second.handle());
     QVERIFY(row.has_value());
     QCOMPARE(row->ids.objType, kPageLayoutObjectType);
     QCOMPARE(row->ids.objId, 2L);
     QCOMPARE(row->env, project.env);
-    second.setText(0, "quer");
+    QCOMPARE(attrText(project, second.handle(), 50), std::string("quer"));
     QCOMPARE(attrText(project, project.layout, 50), std::string("A"));
     QCOMPARE(pagelayout::LayoutObject::Open(2).handle(), second.handle());
 }
@@ -162,15 +179,17 @@ void PrintTest::layoutObjectWithoutProject() {
         QCOMPARE(object.handle(), host::ObjectHandle(0));
         object.setText(5, "sechs");
         object.setPage(3);
-        object.setRect(QRect(1, 2, 30, 40));
+        object.setRect({1, 2, 31, 42});
+        QVERIFY(object.Commit());
+        QCOMPARE(object.handle(), host::ObjectHandle(0));
         QCOMPARE(object.text(5), std::string("sechs"));
         QCOMPARE(object.page(), 3L);
-        QCOMPARE(object.rect(), QRect(1, 2, 30, 40));
+        QCOMPARE(object.rect(), (pagelayout::Rect{1, 2, 31, 42}));
         if (project) QVERIFY(project->project().objects().empty());
     }
 }
 
-void PrintTest::jobWritesTheTextsAndAreaIntoTheInstanceOfThePaper() {
+void PrintTest::jobLeavesTheTextsAndAreaInTheInstanceOfThePaperInOneWrite() {
     const struct {
         long remembered;
         QPageLayout::Orientation paper;
@@ -186,18 +205,34 @@ void PrintTest::jobWritesTheTextsAndAreaIntoTheInstanceOfThePaper() {
         LongDocument m;
         m.doc.m_strPageLayout = {"TARVIK Y5", "Anlage 7", "Halle 2", "Parlino", "Quenral AG", "Prüfer"};
         m.doc.m_nLayoutId = c.remembered;
+        const printout::PrintSource source = printout::SourceOf(m.doc);
+        QCOMPARE(source.lines, printout::BuildPrintout(m.doc));
         Pdf pdf(300, c.paper);
-        const printui::PrintJob job = printui::BeginPrinting(m.doc, *pdf.writer);
+        const printui::PrintJob job = printui::BeginPrinting(source, *pdf.writer);
         QCOMPARE(job.instance, c.instance);
-        const host::ObjectHandle h = pagelayout::LayoutObject::Open(c.instance).handle();
-        for (int i = 0; i < 6; ++i) QCOMPARE(attrText(project, h, 50 + i), m.doc.m_strPageLayout[i]);
-        // the frame's area for the lines is what the object holds, inside the page
-        QCOMPARE(attrLong(project, h, 200), long(job.lineArea.left()));
-        QCOMPARE(attrLong(project, h, 203), long(job.lineArea.top() + job.lineArea.height()));
         QCOMPARE(job.area, QRect(0, 0, pdf.writer->width(), pdf.writer->height()));
         QVERIFY(job.area.contains(job.lineArea));
         QVERIFY(job.lineArea.height() < job.area.height() - 2 * job.lineHeight);  // head and foot take room
-        QCOMPARE(job.lines, printout::BuildPrintout(m.doc));
+
+        // drawing the pages writes nothing; the finished job is one write, a second job none
+        const uint64_t before = project.project().commits();
+        QPainter painter(pdf.writer.get());
+        const printout::PrintedPages printed = printui::PrintPrintout(source, painter, *pdf.writer);
+        painter.end();
+        QCOMPARE(project.project().commits(), before);
+        QCOMPARE(printed.instance, c.instance);
+        QCOMPARE(printed.lastPage, job.pageCount);
+        QVERIFY(printout::RecordPrintedPages(source, printed));
+        QCOMPARE(project.project().commits(), before + 1);
+        QVERIFY(printout::RecordPrintedPages(source, printed));
+        QCOMPARE(project.project().commits(), before + 1);
+
+        const host::ObjectHandle h = pagelayout::LayoutObject::Open(c.instance).handle();
+        for (int i = 0; i < 6; ++i) QCOMPARE(attrText(project, h, 50 + i), m.doc.m_strPageLayout[i]);
+        // the frame's area for the lines and the last page are what the object holds
+        QCOMPARE(attrLong(project, h, 200), long(job.lineArea.left()));
+        QCOMPARE(attrLong(project, h, 203), long(job.lineArea.top() + job.lineArea.height()));
+        QCOMPARE(attrLong(project, h, 65), long(job.pageCount));
         QCOMPARE(m.doc.m_nLayoutId, c.remembered);  // printing keeps the page setup's choice
     }
 }
@@ -218,27 +253,28 @@ void PrintTest::linesPerPageFollowTheFontNotTheResolution() {
     LongDocument m;
     for (auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
         Pdf reference(300, orientation);
-        const printui::PrintJob ref = printui::BeginPrinting(m.doc, *reference.writer);
+        const printui::PrintJob ref = printui::BeginPrinting(printout::SourceOf(m.doc), *reference.writer);
         QVERIFY(ref.linesPerPage > 20);
         for (int dpi : {150, 600, 1200}) {
             Pdf pdf(dpi, orientation);
-            const printui::PrintJob job = printui::BeginPrinting(m.doc, *pdf.writer);
+            const printui::PrintJob job = printui::BeginPrinting(printout::SourceOf(m.doc), *pdf.writer);
             QVERIFY2(std::abs(job.linesPerPage - ref.linesPerPage) <= 1,
                      qPrintable(QString("%1 dpi: %2 lines, at 300 dpi %3").arg(dpi).arg(job.linesPerPage).arg(ref.linesPerPage)));
             // the last line of a full page ends above the foot; one more would not
             const int lastBottom = job.lineArea.top() + (job.linesPerPage + 1) * job.lineHeight;
             QVERIFY(lastBottom <= job.lineArea.top() + job.lineArea.height());
             QVERIFY(lastBottom + job.lineHeight > job.lineArea.top() + job.lineArea.height());
-            QCOMPARE(job.pageCount, printout::PageCount(job.lines.size(), job.linesPerPage));
+            const std::vector<std::string> lines = printout::BuildPrintout(m.doc);
+            QCOMPARE(job.pageCount, printout::PageCount(lines.size(), job.linesPerPage));
             // 2 characters of indent plus the widest line (without its trailing blanks) stay
             // inside the frame
             size_t widest = 0;
-            for (const auto& l : job.lines) widest = std::max(widest, printout::CharCount(l.substr(0, l.find_last_not_of(' ') + 1)));
+            for (const auto& l : lines) widest = std::max(widest, printout::CharCount(l.substr(0, l.find_last_not_of(' ') + 1)));
             QVERIFY(int(widest + 2) * job.charWidth <= job.lineArea.width());
         }
     }
     Pdf portrait(300, QPageLayout::Portrait), landscape(300, QPageLayout::Landscape);
-    const auto p = printui::BeginPrinting(m.doc, *portrait.writer), l = printui::BeginPrinting(m.doc, *landscape.writer);
+    const auto p = printui::BeginPrinting(printout::SourceOf(m.doc), *portrait.writer), l = printui::BeginPrinting(printout::SourceOf(m.doc), *landscape.writer);
     QVERIFY(l.linesPerPage < p.linesPerPage);
     QCOMPARE(p.pageCount, 3);
     QVERIFY(l.pageCount > p.pageCount);
@@ -252,7 +288,7 @@ void PrintTest::pagesPrintedAndTheirRange() {
     for (const auto& c : cases) {
         Pdf pdf;
         QPainter painter(pdf.writer.get());
-        QCOMPARE(printui::PrintPrintout(m.doc, painter, *pdf.writer, c.from, c.to), c.printed);
+        QCOMPARE(printui::PrintPrintout(printout::SourceOf(m.doc), painter, *pdf.writer, c.from, c.to).pages, c.printed);
         painter.end();
         QCOMPARE(pdf.pages(), std::max(1, c.printed));
     }
@@ -267,14 +303,14 @@ void PrintTest::previewShowsEveryPage() {
     QPrintPreviewDialog preview(&printer);
     connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&m](QPrinter* p) {
         QPainter painter(p);
-        printui::PrintPrintout(m.doc, painter, *p);
+        printui::PrintPrintout(printout::SourceOf(m.doc), painter, *p);
     });
     preview.resize(900, 800);
     preview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
     auto* widget = preview.findChild<QPrintPreviewWidget*>();
     QVERIFY(widget);
-    QCOMPARE(widget->pageCount(), printui::BeginPrinting(m.doc, printer).pageCount);
+    QCOMPARE(widget->pageCount(), printui::BeginPrinting(printout::SourceOf(m.doc), printer).pageCount);
     QCOMPARE(widget->pageCount(), 3);
     saveShot(preview, "print_preview");
     preview.close();
@@ -289,7 +325,7 @@ void PrintTest::previewShowsEveryPage() {
         pdf.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
         pdf.setPageOrientation(QPageLayout::Landscape);
         QPainter painter(&pdf);
-        printui::PrintPrintout(m.doc, painter, pdf);
+        printui::PrintPrintout(printout::SourceOf(m.doc), painter, pdf);
     }
 }
 
@@ -375,6 +411,9 @@ void PrintTest::windowCommandsReachTheDocument() {
     for (int id : {57607, 57609, 57606, 32778}) QVERIFY(!frame.Command(id)->isEnabled());
     frame.SetDocument(&m.doc);
     for (int id : {57607, 57609, 57606, 32778}) QVERIFY2(frame.Command(id)->isEnabled(), qPrintable(QString::number(id)));
+    // the printer (and the print system behind it) waits for the first print command
+    auto* printing = frame.findChild<CPrintCommands*>();
+    QVERIFY(printing && !printing->HasPrinter());
     QCOMPARE(frame.Command(57607)->text(), QString("&Drucken..."));
     QCOMPARE(frame.Command(32778)->text(), QString("Seite ei&nrichten..."));
 
@@ -392,6 +431,7 @@ void PrintTest::windowCommandsReachTheDocument() {
     QVERIFY(seen);
     QCOMPARE(m.doc.m_strPageLayout[1], std::string("Anlage 9"));
     QCOMPARE(m.doc.m_nLayoutId, 2L);
+    QVERIFY(!printing->HasPrinter());
 
     // "Druckvorschau" shows the pages, now in landscape
     seen = false;
@@ -406,8 +446,16 @@ void PrintTest::windowCommandsReachTheDocument() {
         saveShot(*preview, "print_preview_landscape");
         preview->reject();
     });
+    const uint64_t before = project.project().commits();
     frame.Command(57609)->trigger();
     QVERIFY(seen);
+    QVERIFY(printing->HasPrinter());
+    // however often the preview drew its pages, the job is one write into the landscape instance
+    QCOMPARE(project.project().commits(), before + 1);
+    const host::ObjectHandle landscape = pagelayout::LayoutObject::Open(2).handle();
+    QVERIFY(landscape != 0);
+    QVERIFY(attrLong(project, landscape, 65) > 3);
+    QCOMPARE(attrText(project, landscape, 51), std::string("Anlage 9"));
 }
 
 QTEST_MAIN(PrintTest)

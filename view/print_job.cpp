@@ -1,0 +1,26 @@
+#include "view/print_job.h"
+
+#include "document/ptp_doc.h"
+#include "view/printout.h"
+
+namespace printout {
+
+PrintSource SourceOf(const CPtpDoc& doc) {
+    PrintSource s;
+    s.lines = BuildPrintout(doc);
+    s.texts = doc.m_strPageLayout;
+    s.layoutId = doc.m_nLayoutId;
+    const std::string module = doc.m_strModuleObjectName.empty() ? doc.m_szModuleName : doc.m_strModuleObjectName;
+    s.title = "Parameterausdruck " + module;
+    return s;
+}
+
+bool RecordPrintedPages(const PrintSource& source, const PrintedPages& printed) {
+    pagelayout::LayoutObject layout = pagelayout::LayoutObject::Open(printed.instance);
+    layout.setTexts(source.texts);
+    layout.setRect(printed.lineArea);
+    if (printed.lastPage > 0) layout.setPage(printed.lastPage);
+    return layout.Commit();
+}
+
+}  // namespace printout

@@ -52,6 +52,13 @@ bool IniRegistry::write(Hive hive, const std::string& key, const std::string& va
     return s.status() == QSettings::NoError;
 }
 
+bool IniRegistry::remove(Hive hive, const std::string& key, const std::string& value) {
+    QSettings s(QString::fromStdString(file(hive)), QSettings::IniFormat);
+    s.remove(settingsKey(key, value));
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
 bool IniRegistry::keyExists(Hive hive, const std::string& key) {
     QSettings s(QString::fromStdString(file(hive)), QSettings::IniFormat);
     if (s.status() != QSettings::NoError) return false;

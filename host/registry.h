@@ -33,6 +33,8 @@ public:
     bool write(Hive hive, const std::string& key, const std::string& value, const std::string& data) override;
     bool keyExists(Hive hive, const std::string& key) override;
     std::vector<std::string> subKeys(Hive hive, const std::string& key) override;
+    // Removes one value; true also when there was none.
+    bool remove(Hive hive, const std::string& key, const std::string& value);
     const std::string& file(Hive hive) const { return hive == Hive::LocalMachine ? machine_ : user_; }
 
 private:

@@ -9,7 +9,13 @@ set -euo pipefail
 rackplan=$1 ptpcfg=$2 make_driver=$3 cpsim=$4
 dir=$(mktemp -d)
 sim=
-stopSim() { if [ -n "$sim" ]; then kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; sim=; fi; }
+stopSim() { # the station ends, and is gone before the next one starts
+  if [ -n "$sim" ]; then
+    kill "$sim" 2>/dev/null || true
+    while kill -0 "$sim" 2>/dev/null; do sleep 0.01; done
+    sim=""
+  fi
+}
 trap 'stopSim; rm -rf "$dir"' EXIT
 export QORB4_REGISTRY="$dir/registry" QORB4_PROJECT="$dir/P1.qorb"
 mkdir -p "$QORB4_REGISTRY"
@@ -27,11 +33,11 @@ fail() { echo "$*"; exit 1; }
 # A station on a free port; the access point Y5ONLINE leads to it.
 startSim() {
   stopSim
-  "$cpsim" --port 0 "$@" >"$dir/sim.out" 2>&1 &
-  sim=$!
-  for _ in $(seq 100); do grep -q 'listening' "$dir/sim.out" && break; sleep 0.05; done
-  port=$(sed -n 's/.*127\.0\.0\.1:\([0-9]*\).*/\1/p' "$dir/sim.out")
-  [ -n "$port" ] || fail "cpsim does not listen: $(cat "$dir/sim.out")"
+  # returns once the station listens, however long that takes on a busy machine
+  sim=$("$cpsim" --detach --port 0 "$@" 2>"$dir/sim.out") || fail "cpsim did not start: $(cat "$dir/sim.out")"
+  local port
+  port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$dir/sim.out")
+  [ -n "$port" ] || fail "cpsim did not say its port: $(cat "$dir/sim.out")"
   sed -i '/Online\\Y5ONLINE\\Endpoint=/d' "$QORB4_REGISTRY/hklm.ini"
   sed -i "/^\[Software\]\$/a Quenral\\\\QORB4\\\\2.0\\\\Online\\\\Y5ONLINE\\\\Endpoint=127.0.0.1:$port" "$QORB4_REGISTRY/hklm.ini"
 }

@@ -8,7 +8,13 @@ set -euo pipefail
 rackplan=$1 ptpcfg=$2 cpsim=$3 make=$4
 dir=$(mktemp -d)
 sim=""
-stopSim() { if [ -n "$sim" ]; then kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; sim=""; fi; }
+stopSim() { # the station ends, and is gone before the next one starts
+  if [ -n "$sim" ]; then
+    kill "$sim" 2>/dev/null || true
+    while kill -0 "$sim" 2>/dev/null; do sleep 0.01; done
+    sim=""
+  fi
+}
 trap 'stopSim; rm -rf "$dir"' EXIT
 export QORB4_REGISTRY="$dir/registry" QORB4_PROJECT="$dir/P1.qorb"
 mkdir -p "$QORB4_REGISTRY"
@@ -28,12 +34,11 @@ fail() { echo "$*"; exit 1; }
 # cpsim on a free port, and the access point Y5ONLINE led to it
 startSim() {
   stopSim
-  "$cpsim" --port 0 "$@" >"$dir/cpsim.out" 2>&1 &
-  sim=$!
-  for _ in $(seq 1 100); do grep -q 'listening on' "$dir/cpsim.out" && break; sleep 0.05; done
+  # returns once the station listens, however long that takes on a busy machine
+  sim=$("$cpsim" --detach --port 0 "$@" 2>"$dir/cpsim.out") || fail "cpsim did not start: $(cat "$dir/cpsim.out")"
   local port
-  port=$(sed -n 's/.*127\.0\.0\.1:\([0-9]*\).*/\1/p' "$dir/cpsim.out")
-  [ -n "$port" ] || fail "cpsim did not start: $(cat "$dir/cpsim.out")"
+  port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$dir/cpsim.out")
+  [ -n "$port" ] || fail "cpsim did not say its port: $(cat "$dir/cpsim.out")"
   sed -i '/Online\\Y5ONLINE\\Endpoint=/d' "$QORB4_REGISTRY/hklm.ini"
   sed -i "/^\[Software\]\$/a Quenral\\\\QORB4\\\\2.0\\\\Online\\\\Y5ONLINE\\\\Endpoint=127.0.0.1:$port" "$QORB4_REGISTRY/hklm.ini"
 }

@@ -325,38 +325,90 @@ TEST(CpsimProgram, ServesOnThePortItPrints) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
-// --detach: the call returns once the station listens, with the serving process's number on
-// standard output and nothing of the station holding the caller's pipe open.
-TEST(CpsimProgram, DetachedStationListensWhenTheCallReturns) {
-    const std::string command = std::string(PTP_CPSIM) + " --detach --port 0 --state STOP 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+// A station started with --detach: the call returns once it listens, with the serving process's
+// number on standard output and nothing of the station holding the caller's pipe open.
+struct Detached {
+    pid_t pid = 0;
+    std::string endpoint;  // what it said it listens on
+};
+Detached startDetached(const std::string& options) {
+    Detached d;
+    FILE* pipe = ::popen((std::string(PTP_CPSIM) + " --detach --port 0 " + options + " 2>&1").c_str(), "r");
+    if (!pipe) return d;
     std::string said;
     char buffer[256];
     while (std::fgets(buffer, sizeof buffer, pipe)) said += buffer;  // ends only when the pipe is let go
-    ASSERT_EQ(::pclose(pipe), 0) << said;
+    if (::pclose(pipe) != 0) return d;
     const std::string prefix = "cpsim: listening on ";
     const size_t at = said.find(prefix + "127.0.0.1:");
-    ASSERT_NE(at, std::string::npos) << said;
+    if (at == std::string::npos) return d;
     const size_t lineEnd = said.find('\n', at);
-    const std::string endpoint = said.substr(at + prefix.size(), lineEnd - at - prefix.size());
-    std::string rest = said.substr(0, at) + said.substr(lineEnd + 1);
-    const pid_t pid = static_cast<pid_t>(std::atol(rest.c_str()));
-    ASSERT_GT(pid, 0) << said;
+    d.endpoint = said.substr(at + prefix.size(), lineEnd - at - prefix.size());
+    const std::string rest = said.substr(0, at) + said.substr(lineEnd + 1);
+    d.pid = static_cast<pid_t>(std::atol(rest.c_str()));
+    return d;
+}
 
-    support::MemoryRegistry registry;
-    registry.write(host::Hive::LocalMachine, kKey, "Endpoint", endpoint);
+// Ends a detached station and waits until it is gone.
+void stop(const Detached& d) {
+    ASSERT_EQ(::kill(d.pid, SIGTERM), 0);
+    while (::kill(d.pid, 0) == 0) ::usleep(5000);
+}
+
+// Opens a connection as the programs do, through `registry`, and reads the controller's state.
+int stateThrough(host::Registry& registry) {
     SetRegistry(&registry);
     support::ModuleDocument module{kCP731, 0, 81};
     COnlineConnection connection{module.doc};
     std::uint32_t handle = 0, direct = 0;
-    EXPECT_EQ(connection.OpenConnection(true, false, handle, direct), 1) << connection.LastResult() << " " << endpoint;
     int state = -1;
-    EXPECT_EQ(connection.ReadCpuState(state), 0);
-    EXPECT_EQ(state, 4);
-    EXPECT_EQ(connection.CloseConnection(handle, 0), 0);
+    if (connection.OpenConnection(true, false, handle, direct) == 1) {
+        connection.ReadCpuState(state);
+        connection.CloseConnection(handle, 0);
+    }
     SetRegistry(nullptr);
-    EXPECT_EQ(::kill(pid, SIGTERM), 0);
+    return state;
+}
+
+TEST(CpsimProgram, DetachedStationListensWhenTheCallReturns) {
+    const Detached d = startDetached("--state STOP");
+    ASSERT_GT(d.pid, 0);
+    ASSERT_NE(d.endpoint, "");
+    support::MemoryRegistry registry;
+    registry.write(host::Hive::LocalMachine, kKey, "Endpoint", d.endpoint);
+    EXPECT_EQ(stateThrough(registry), 4) << d.endpoint;
+    stop(d);
+}
+
+// --register: while a station serves, the programs' registry names it; when it ends, the value
+// before it is back. Stations that end in the reverse order of their start hand it back in turn.
+TEST(CpsimProgram, RegisteredStationIsTheOneTheProgramsReach) {
+    support::ScratchDir dir{"cpsim_register"};
+    ::setenv("QORB4_REGISTRY", dir.path.c_str(), 1);
+    host::IniRegistry registry(dir.path.string());
+    ASSERT_TRUE(registry.write(host::Hive::LocalMachine, kKey, "Endpoint", "127.0.0.1:9"));
+    const auto endpoint = [&] { return registry.read(host::Hive::LocalMachine, kKey, "Endpoint").value_or("<none>"); };
+
+    const Detached first = startDetached("--register --state RUN");
+    ASSERT_GT(first.pid, 0);
+    EXPECT_EQ(endpoint(), first.endpoint);
+    EXPECT_EQ(stateThrough(registry), 8);
+    const Detached second = startDetached("--register --state STOP");
+    ASSERT_GT(second.pid, 0);
+    EXPECT_EQ(endpoint(), second.endpoint);
+    EXPECT_EQ(stateThrough(registry), 4);
+    stop(second);
+    EXPECT_EQ(endpoint(), first.endpoint);
+    stop(first);
+    EXPECT_EQ(endpoint(), "127.0.0.1:9");
+
+    // without a value before, none after
+    ASSERT_TRUE(registry.remove(host::Hive::LocalMachine, kKey, "Endpoint"));
+    const Detached only = startDetached("--register");
+    ASSERT_GT(only.pid, 0);
+    EXPECT_EQ(endpoint(), only.endpoint);
+    stop(only);
+    EXPECT_EQ(endpoint(), "<none>");
 }
 
 }  // namespace

@@ -15,6 +15,12 @@ done
 # the indented lines after the demo's "noch einmal ansehen" are the commands it prints
 sed -n '/noch einmal ansehen/,$p' "$work/demo.txt" | sed -n 's/^  //p' >"$work/commands.sh"
 [ "$(wc -l <"$work/commands.sh")" -ge 10 ] || { echo "too few commands printed:"; cat "$work/demo.txt"; exit 1; }
+# The demo's station listens on the port the programs reach without settings; here it takes a
+# free port and registers it, so that it never meets another run's station.
+sed -i 's/cpsim --detach/cpsim --detach --port 0 --register/' "$work/commands.sh"
+grep -q 'cpsim --detach --port 0 --register' "$work/commands.sh" || { echo "the demo starts no station"; exit 1; }
+# the station ends with the commands, also when one of them fails
+sed -i '1i trap '"'"'[ -z "${station:-}" ] || kill "$station" 2>/dev/null || true'"'"' EXIT' "$work/commands.sh"
 cd "$work"
 if ! bash -euo pipefail -x "$work/commands.sh" >"$work/out.txt" 2>&1; then
   echo "a command the demo printed failed:"

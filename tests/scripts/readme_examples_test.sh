@@ -13,6 +13,10 @@ awk '/^```sh$/ {inside = 1; block = ""; scripts = 0; next}
      inside && /^```$/ {inside = 0; if (!scripts) printf "%s", block; next}
      inside {block = block $0 "\n"; if ($0 ~ /^[[:space:]]*(bash[[:space:]]+)?scripts\//) scripts = 1}' "$readme" >"$work/examples.sh"
 [ -s "$work/examples.sh" ] || { echo "no examples found in $readme"; exit 1; }
+# The README starts its stations on the port the programs reach without settings; here they take
+# a free port and register it, so that the examples never meet another run's station.
+sed -i 's/cpsim --detach/cpsim --detach --port 0 --register/' "$work/examples.sh"
+grep -q 'cpsim --detach --port 0 --register' "$work/examples.sh" || { echo "the README starts no station"; exit 1; }
 # the station the online examples start as $station ends with them, also when one of them fails
 sed -i '1i trap '"'"'[ -z "${station:-}" ] || kill "$station" 2>/dev/null || true'"'"' EXIT' "$work/examples.sh"
 cd "$work"

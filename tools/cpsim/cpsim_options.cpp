@@ -14,6 +14,9 @@ const char* const kUsage =
     "The controller:\n"
     "  --port P               listen on 127.0.0.1:P (0: a free port; the port is printed)\n"
     "  --detach               serve in the background once listening; the process number is printed\n"
+    "  --register             make this station the one the programs reach: its address becomes the\n"
+    "                         machine value Endpoint of the access point Y5ONLINE (in the registry\n"
+    "                         of QORB4_REGISTRY), and the value before is put back when cpsim ends\n"
     "  --state S              operating state STOP, STARTUP, RUN, HOLD, DEFECT or 0..15 (default STOP)\n"
     "  --latency-ms N         wait N ms before every answer\n"
     "  --drop-after N         close a connection at its request N+1\n"
@@ -127,6 +130,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         {"--help", [&] { o.help = true; }},
         {"-h", [&] { o.help = true; }},
         {"--detach", [&] { o.detach = true; }},
+        {"--register", [&] { o.registerEndpoint = true; }},
         {"--driver-present", [&] { o.driver.driverPresent = true; }},
         {"--fw-reset-first", [&] { o.firmware.resetFirst = true; }},
     };

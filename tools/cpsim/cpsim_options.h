@@ -29,6 +29,8 @@ struct Options {
     bool help = false;
     // Serve from a child process once the port listens; the parent prints its number and ends.
     bool detach = false;
+    // Write the listening address into the registry as the access point's endpoint while serving.
+    bool registerEndpoint = false;
 };
 
 // false with `error` for an unknown option or a value that does not fit.

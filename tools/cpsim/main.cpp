@@ -3,17 +3,20 @@
 // Prints "cpsim: listening on 127.0.0.1:<port>" and serves until it is killed (SIGINT, SIGTERM).
 // With --detach the line goes to standard error and standard output gets only the number of the
 // process that serves in the background: a script starts a station that already listens with
-// pid=$(cpsim --detach) and ends it with kill "$pid".
+// pid=$(cpsim --detach) and ends it with kill "$pid". With --register the programs reach the
+// station wherever it listens (cpsim --detach --port 0 --register takes any free port).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "tools/cpsim/cpsim_options.h"
+#include "tools/cpsim/registration.h"
 #include "tools/cpsim/tcp_server.h"
 
 int main(int argc, char** argv) {
@@ -41,7 +44,19 @@ int main(int argc, char** argv) {
     const std::uint16_t port = server.Listen(options.port, &error);
     if (port == 0) {
         std::cerr << "cpsim: cannot listen on port " << options.port << ": " << error << "\n";
+        // another station (or another program) has the port: a free one, made known to the programs
+        if (options.port != 0 && !options.registerEndpoint)
+            std::cerr << "cpsim: a free port instead, which the programs then reach: cpsim --port 0 --register\n";
         return 1;
+    }
+    // made before the fork: the serving process puts the value back when it ends
+    std::unique_ptr<cpsim::Registration> registration;
+    if (options.registerEndpoint) {
+        registration = cpsim::Registration::Register(port, error);
+        if (!registration) {
+            std::cerr << "cpsim: " << error << "\n";
+            return 1;
+        }
     }
     if (options.detach) {
         // forked before any thread runs; the socket already listens, so nobody connects too early

@@ -76,7 +76,8 @@ CMainFrame::CMainFrame(AppSettings& settings, QWidget* parent) : QMainWindow(par
     file->addSeparator();
     QAction* print = add(file, kCmdPrint, "&Drucken...", QKeySequence(Qt::CTRL | Qt::Key_P));
     // the theme's printer where there is one, else the overview's own printer drawing
-    print->setIcon(QIcon::fromTheme("document-print", QIcon(":/pictures/drucker.svg")));
+    print->setIcon(QIcon::hasThemeIcon("document-print") ? QIcon::fromTheme("document-print")
+                                                         : QIcon(":/pictures/drucker.svg"));
     print->setToolTip("Drucken");
     add(file, kCmdPrintPreview, "Druck&vorschau");
     add(file, kCmdPrintSetup, "Drucker einri&chten...");

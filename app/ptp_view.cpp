@@ -52,18 +52,21 @@ CPictureButton::CPictureButton(const QString& caption, const QString& picture, c
     setText(caption);
     setAccessibleName(caption);
     m_picture = loadPicture(picture, this);
-    if (!focused.isEmpty()) m_focused = loadPicture(focused, this);
+    m_focusedName = focused;
+    if (!focused.isEmpty() && pictures::Load(focused).isEmpty())
+        throw std::runtime_error("picture \"" + focused.toStdString() + "\" cannot be read");
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
 }
 
 QSize CPictureButton::sizeHint() const { return m_picture->defaultSize(); }
 
-bool CPictureButton::ShowsFocusedPicture() const { return m_focused && hasFocus(); }
+bool CPictureButton::ShowsFocusedPicture() const { return !m_focusedName.isEmpty() && hasFocus(); }
 
 void CPictureButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (ShowsFocusedPicture() && !m_focused) m_focused = loadPicture(m_focusedName, this);
     QSvgRenderer* picture = ShowsFocusedPicture() ? m_focused : m_picture;
     // The picture keeps its proportions, centred in the button; a pressed button shifts it a little.
     QSizeF size = picture->defaultSize();
@@ -73,7 +76,7 @@ void CPictureButton::paintEvent(QPaintEvent*) {
     if (isDown()) target.translate(1, 1);
     if (!isEnabled()) painter.setOpacity(0.4);
     picture->render(&painter, target);
-    if (hasFocus() && !m_focused) {
+    if (hasFocus() && m_focusedName.isEmpty()) {
         // a button without a focused picture shows the focus as a dotted outline
         QPen pen(palette().color(QPalette::Highlight), 1, Qt::DotLine);
         painter.setPen(pen);

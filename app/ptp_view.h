@@ -39,6 +39,8 @@ protected:
 
 private:
     QSvgRenderer* m_picture = nullptr;
+    // The focused picture is drawn only once the button has the focus: read then, not at start.
+    QString m_focusedName;
     QSvgRenderer* m_focused = nullptr;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
-// The host's page-layout object: its six texts, the page number and the drawing rectangle,
-// and which instance of it serves which paper orientation. A print job or the page setup reads
+// The host's page-layout object: its six texts, the page number and the drawing rectangle (the
+// instance of each paper orientation: view/print_pages.h). A print job or the page setup reads
 // an instance once, works on the copy held here, and writes back only what changed, in one
 // transaction: every write to the project costs several disk syncs, so a job of many pages must
 // not write page by page.

@@ -68,7 +68,7 @@ for p in "${programs[@]}"; do
     groff -man -ww -z -Tutf8 "$root/usr/share/man/man1/$p.1" 2>&1 | grep . && fail "man page of $p has errors"
   fi
 done
-# The names the program derives from language A, in the installation folder.
+# The PDF library and the names the program derives from language A, in the installation folder.
 for f in vemtro_A.so ptpcfg_pdf.so vemtro_A.html vemtro1A.html vemtro2A.html vemtro3A.html Y5DRIVER hklm.ini; do
   need "$folder/$f"
 done

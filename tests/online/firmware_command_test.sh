@@ -8,10 +8,13 @@ set -euo pipefail
 rackplan=$1 ptpcfg=$2 cpsim=$3 make=$4
 dir=$(mktemp -d)
 sim=""
+# A detached station is no child of ours: once it has ended it may stay a zombie until the
+# system reaps it, and then it has finished all it does.
+gone() { local state; state=$(sed -n 's/^[0-9]* ([^)]*) \(.\).*/\1/p' "/proc/$1/stat" 2>/dev/null); [ -z "$state" ] || [ "$state" = Z ]; }
 stopSim() { # the station ends, and is gone before the next one starts
   if [ -n "$sim" ]; then
     kill "$sim" 2>/dev/null || true
-    while kill -0 "$sim" 2>/dev/null; do sleep 0.01; done
+    until gone "$sim"; do sleep 0.01; done
     sim=""
   fi
 }

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "document/codes.h"
 #include "host/registry.h"
@@ -349,10 +351,20 @@ Detached startDetached(const std::string& options) {
     return d;
 }
 
-// Ends a detached station and waits until it is gone.
+// Ends a detached station and waits until it is gone. It is no child of this test: once ended it
+// may stay a zombie until the system reaps it, and then it has finished all it does.
+bool gone(pid_t pid) {
+    std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!stat) return true;
+    char line[512] = {};
+    const bool read = std::fgets(line, sizeof line, stat) != nullptr;
+    std::fclose(stat);
+    const char* close = read ? std::strrchr(line, ')') : nullptr;
+    return !close || close[1] == '\0' || close[2] == 'Z';
+}
 void stop(const Detached& d) {
     ASSERT_EQ(::kill(d.pid, SIGTERM), 0);
-    while (::kill(d.pid, 0) == 0) ::usleep(5000);
+    while (!gone(d.pid)) ::usleep(5000);
 }
 
 // Opens a connection as the programs do, through `registry`, and reads the controller's state.

@@ -10,8 +10,7 @@ PrintSource SourceOf(const CPtpDoc& doc) {
     s.lines = BuildPrintout(doc);
     s.texts = doc.m_strPageLayout;
     s.layoutId = doc.m_nLayoutId;
-    const std::string module = doc.m_strModuleObjectName.empty() ? doc.m_szModuleName : doc.m_strModuleObjectName;
-    s.title = "Parameterausdruck " + module;
+    s.title = "Parameterausdruck " + ModuleName(doc);
     return s;
 }
 

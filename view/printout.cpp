@@ -31,6 +31,10 @@ std::string PadLeft(const std::string& text, size_t width) {
     return n >= width ? text : std::string(width - n, ' ') + text;
 }
 
+std::string ModuleName(const CPtpDoc& d) {
+    return d.m_strModuleObjectName.empty() ? d.m_szModuleName : d.m_strModuleObjectName;
+}
+
 namespace {
 
 // String ids of the labels and value texts.
@@ -174,15 +178,13 @@ std::string emulationText(int code) {
 
 // ---- sections ------------------------------------------------------------------------------
 
-std::string moduleName(const CPtpDoc& d) { return d.m_strModuleObjectName.empty() ? d.m_szModuleName : d.m_strModuleObjectName; }
-
 void header(const CPtpDoc& d, Lines& l) {
-    const std::string title = T(kTitle) + "  " + moduleName(d) + " - " + d.m_strStationPath;
+    const std::string title = T(kTitle) + "  " + ModuleName(d) + " - " + d.m_strStationPath;
     l.f1(title);
     l.f1(std::string(CharCount(title), '='));
     l.empty();
     l.f1(T(kProperties));
-    l.f2(T(kModule), moduleName(d));
+    l.f2(T(kModule), ModuleName(d));
     l.f2(T(kOrderNo), d.m_szOrderNo);
     if (d.m_nInterfaceNo != 0) {
         l.f3(T(kInterface), d.m_nInterfaceNo);

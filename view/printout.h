@@ -19,6 +19,10 @@ namespace printout {
 // the driver section with its head lines.
 std::vector<std::string> BuildPrintout(const CPtpDoc& doc);
 
+// The module's name in the printout: its object name, or its name from the start-up string
+// when it has none.
+std::string ModuleName(const CPtpDoc& doc);
+
 // The text padded with blanks to `width` characters (UTF-8 counted by character), left- or
 // right-aligned as printf's "%-Ns" and "%Ns" do; longer texts are kept whole.
 std::string PadRight(const std::string& text, size_t width);

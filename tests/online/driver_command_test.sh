@@ -8,17 +8,7 @@
 set -euo pipefail
 rackplan=$1 ptpcfg=$2 make_driver=$3 cpsim=$4
 dir=$(mktemp -d)
-sim=
-# A detached station is no child of ours: once it has ended it may stay a zombie until the
-# system reaps it, and then it has finished all it does.
-gone() { local state; state=$(sed -n 's/^[0-9]* ([^)]*) \(.\).*/\1/p' "/proc/$1/stat" 2>/dev/null); [ -z "$state" ] || [ "$state" = Z ]; }
-stopSim() { # the station ends, and is gone before the next one starts
-  if [ -n "$sim" ]; then
-    kill "$sim" 2>/dev/null || true
-    until gone "$sim"; do sleep 0.01; done
-    sim=""
-  fi
-}
+. "$(dirname "$0")/station.sh"
 trap 'stopSim; rm -rf "$dir"' EXIT
 export QORB4_REGISTRY="$dir/registry" QORB4_PROJECT="$dir/P1.qorb"
 mkdir -p "$QORB4_REGISTRY"
@@ -32,18 +22,6 @@ s731=$("$rackplan" startup-string "$QORB4_PROJECT" "CP 731 (R0/S5)")
 "$ptpcfg" protocol "$s731" Beispieltreiber >/dev/null 2>&1
 
 fail() { echo "$*"; exit 1; }
-
-# A station on a free port; the access point Y5ONLINE leads to it.
-startSim() {
-  stopSim
-  # returns once the station listens, however long that takes on a busy machine
-  sim=$("$cpsim" --detach --port 0 "$@" 2>"$dir/sim.out") || fail "cpsim did not start: $(cat "$dir/sim.out")"
-  local port
-  port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$dir/sim.out")
-  [ -n "$port" ] || fail "cpsim did not say its port: $(cat "$dir/sim.out")"
-  sed -i '/Online\\Y5ONLINE\\Endpoint=/d' "$QORB4_REGISTRY/hklm.ini"
-  sed -i "/^\[Software\]\$/a Quenral\\\\QORB4\\\\2.0\\\\Online\\\\Y5ONLINE\\\\Endpoint=127.0.0.1:$port" "$QORB4_REGISTRY/hklm.ini"
-}
 
 # a module without a loadable driver
 startSim

@@ -129,11 +129,12 @@ std::unique_ptr<Project> openProject(const std::string& path) {
 
 // One command's change of the project is one transaction: its checks and its writes see one
 // state of the project, another program's write waits for it, a failure on the way leaves the
-// project as it was, and the disk is synced once, not once a statement.
+// project as it was, and the disk is synced once, not once a statement. `failure` leads the
+// message of a hold or commit that fails.
 class Change {
 public:
-    explicit Change(Project& p) : p_(p) {
-        if (!p_.hold(kChangeWaitMs)) throw Failure{"Projekt " + p_.path() + " kann nicht geändert werden: " + p_.lastError()};
+    Change(Project& p, std::string failure) : p_(p), failure_(std::move(failure)) {
+        if (!p_.hold(kChangeWaitMs)) throw Failure{failure_ + p_.lastError()};
     }
     ~Change() {
         if (open_) p_.release(false);
@@ -142,14 +143,17 @@ public:
     Change& operator=(const Change&) = delete;
     void commit() {
         open_ = false;
-        if (!p_.release(true)) throw Failure{"Projekt " + p_.path() + " kann nicht geändert werden: " + p_.lastError()};
+        if (!p_.release(true)) throw Failure{failure_ + p_.lastError()};
     }
 
 private:
     static constexpr int kChangeWaitMs = 5000;
     Project& p_;
+    std::string failure_;
     bool open_ = true;
 };
+
+std::string changeFailure(const std::string& path) { return "Projekt " + path + " kann nicht geändert werden: "; }
 
 // Options "--key value" (and flags "--key") after the positional arguments.
 struct Options {
@@ -314,12 +318,13 @@ int cmdNew(const Options& o, std::string& out) {
                 error.replace(at, temp.size(), path);
             throw Failure{error};
         }
-        Change change(*p);
+        // named as the project it becomes, not as the temporary file
+        const std::string failure = "Projekt " + path + " kann nicht angelegt werden: ";
+        Change change(*p, failure);
         ObjectHandle env = p->create({kEnvironmentType, 1, 0, 0, 0, 0}, name, 0, 0);
         // The page layout the printout head reads its texts from.
         ObjectHandle layout = env ? p->create({kPageLayoutObjectType, 1, 0, 0, 0, 0}, "Seitenlayout", env, 0) : 0;
-        if (!env || !layout)
-            throw Failure{"Projekt " + path + " kann nicht angelegt werden: " + p->lastError()};
+        if (!env || !layout) throw Failure{failure + p->lastError()};
         change.commit();
     }
     // link() never replaces: a project another run made in the meantime stays as it is.
@@ -336,7 +341,7 @@ int cmdAddStation(const Options& o, std::string& out) {
     if (o.positional.size() != 2) throw usageError("add-station: PROJEKT STATION erwartet");
     auto p = openProject(o.positional[0]);
     const std::string name = token("Stationsname", o.positional[1]);
-    Change change(*p);
+    Change change(*p, changeFailure(o.positional[0]));
     ObjectHandle env = environmentOf(*p);
     for (const auto& r : p->objects())
         if (r.ids.objType == kStationType && r.name == name) throw Failure{"Station \"" + name + "\" existiert bereits"};
@@ -350,7 +355,7 @@ int cmdAddStation(const Options& o, std::string& out) {
 int cmdAddModule(const Options& o, std::string& out) {
     if (o.positional.size() != 2) throw usageError("add-module: PROJEKT STATION erwartet");
     auto p = openProject(o.positional[0]);
-    Change change(*p);
+    Change change(*p, changeFailure(o.positional[0]));
     ObjectHandle station = stationByName(*p, o.positional[1]);
     auto st = p->row(station);
 

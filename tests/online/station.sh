@@ -1,17 +1,13 @@
 # The station of the online command tests, sourced by them: cpsim detached on a free port, with
 # the access point Y5ONLINE led to it. Uses $cpsim, $dir, $QORB4_REGISTRY and the script's fail.
+. "$(dirname "${BASH_SOURCE[0]}")/../end_station.sh"
 sim=""
-
-# A detached station is no child of ours: once it has ended it may stay a zombie until the
-# system reaps it, and then it has finished all it does.
-gone() { local state; state=$(sed -n 's/^[0-9]* ([^)]*) \(.\).*/\1/p' "/proc/$1/stat" 2>/dev/null); [ -z "$state" ] || [ "$state" = Z ]; }
 
 # The station ends, and is gone before the next one starts. The endpoint stays: a program then
 # finds no station there.
 stopSim() {
   if [ -n "$sim" ]; then
-    kill "$sim" 2>/dev/null || true
-    until gone "$sim"; do sleep 0.01; done
+    endStation "$sim"
     sim=""
   fi
 }

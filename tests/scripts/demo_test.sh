@@ -19,8 +19,11 @@ sed -n '/noch einmal ansehen/,$p' "$work/demo.txt" | sed -n 's/^  //p' >"$work/c
 # free port and registers it, so that it never meets another run's station.
 sed -i 's/cpsim --detach/cpsim --detach --port 0 --register/' "$work/commands.sh"
 grep -q 'cpsim --detach --port 0 --register' "$work/commands.sh" || { echo "the demo starts no station"; exit 1; }
-# the station ends with the commands, also when one of them fails
-sed -i '1i trap '"'"'[ -z "${station:-}" ] || kill "$station" 2>/dev/null || true'"'"' EXIT' "$work/commands.sh"
+# The station the commands start as $station ends with them, also when one of them fails, and
+# every station they end is gone before the next line: on its way out it writes the registry.
+sed -i 's/^kill "\$station"$/endStation "$station"/' "$work/commands.sh"
+sed -i '1i trap '"'"'[ -z "${station:-}" ] || endStation "$station"'"'"' EXIT' "$work/commands.sh"
+sed -i "1i . '$(dirname "$(realpath "$0")")/../end_station.sh'" "$work/commands.sh"
 cd "$work"
 if ! bash -euo pipefail -x "$work/commands.sh" >"$work/out.txt" 2>&1; then
   echo "a command the demo printed failed:"

@@ -17,8 +17,11 @@ awk '/^```sh$/ {inside = 1; block = ""; scripts = 0; next}
 # a free port and register it, so that the examples never meet another run's station.
 sed -i 's/cpsim --detach/cpsim --detach --port 0 --register/' "$work/examples.sh"
 grep -q 'cpsim --detach --port 0 --register' "$work/examples.sh" || { echo "the README starts no station"; exit 1; }
-# the station the online examples start as $station ends with them, also when one of them fails
-sed -i '1i trap '"'"'[ -z "${station:-}" ] || kill "$station" 2>/dev/null || true'"'"' EXIT' "$work/examples.sh"
+# The station the examples start as $station ends with them, also when one of them fails, and
+# every station they end is gone before the next line: on its way out it writes the registry.
+sed -i 's/^kill "\$station"$/endStation "$station"/' "$work/examples.sh"
+sed -i '1i trap '"'"'[ -z "${station:-}" ] || endStation "$station"'"'"' EXIT' "$work/examples.sh"
+sed -i "1i . '$(dirname "$(realpath "$0")")/../end_station.sh'" "$work/examples.sh"
 cd "$work"
 export PATH="$bin:$PATH" QT_QPA_PLATFORM=offscreen VEMTRO_QUIT_WHEN_SHOWN=1 QORB4_REGISTRY="$work"
 unset QORB4_PROJECT

@@ -150,6 +150,24 @@ SheetModel::SetResult SheetModel::set(std::string_view nameIn, std::string_view 
     return out;
 }
 
+bool SheetModel::checksWhenLeft(std::string_view name, FocusGoesTo to) const {
+    const Entry* e = findEntry(*s_, name);
+    if (!e || pageOf(name) < 0) return false;
+    const bool hex = e->info.unit == Unit::Hex;
+    // The waits behind XOFF and before output, and the CPU receive box's DB number, are
+    // checked before OK runs the page check.
+    const bool checkedBeforeOk = name == "wXonWait" || name == "wOutputWait" || name == "wRecvDbNo";
+    // The CP 730's ASCII sheet reads its XON wait also when Help is pressed.
+    const bool ascii730Wait = name == "wXonWait" && isAscii(sheet_) && is730(ctx_);
+    switch (to) {
+    case FocusGoesTo::SamePage: return true;
+    case FocusGoesTo::OkButton: return checkedBeforeOk;
+    case FocusGoesTo::HelpButton: return hex || ascii730Wait;
+    case FocusGoesTo::Elsewhere: return false;
+    }
+    return false;
+}
+
 Verdict SheetModel::checkPage(int index) {
     Verdict v;
     if (index < 0 || index >= static_cast<int>(pages_.size())) return v;

@@ -145,6 +145,18 @@ public:
     };
     SetResult set(std::string_view name, std::string_view text);
 
+    // Where the focus goes when it leaves an edit field of the active page.
+    enum class FocusGoesTo {
+        SamePage,    // another control of the same page
+        OkButton,    // the sheet's OK button
+        HelpButton,  // the sheet's Help button
+        Elsewhere,   // Cancel, a tab, another window
+    };
+    // Whether leaving the field for `to` runs its field check: always within the page; for
+    // OK and Help only the fields whose value the page check would otherwise meet too late.
+    // Where it does not, the typed text waits for the page check.
+    bool checksWhenLeft(std::string_view name, FocusGoesTo to) const;
+
     // The checkboxes that are no field of their own (see Toggle).
     ToggleState toggle(Toggle which) const;
     SetResult setToggle(Toggle which, bool on);

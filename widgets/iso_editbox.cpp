@@ -92,6 +92,12 @@ bool CIsoEditbox::checkedChange(Change&& change) {
     return true;
 }
 
+void CIsoEditbox::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    // The widget that gets the focus is already the application's focus widget.
+    emit focusLeft(QApplication::focusWidget());
+}
+
 void CIsoEditbox::cut() {
     checkedChange([this] { QLineEdit::cut(); });
 }

@@ -37,12 +37,16 @@ public:
 signals:
     // A change was taken back (after the beep).
     void changeRejected();
+    // The field has lost the focus to `to` (nullptr: to no widget of this program), once the
+    // line edit has finished its own handling of the loss: a slot may give the focus back.
+    void focusLeft(QWidget* to);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     struct Snapshot {

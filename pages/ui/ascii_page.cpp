@@ -1,6 +1,5 @@
 #include "pages/ui/ascii_page.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -191,12 +190,6 @@ CAsciiPage::CAsciiPage(rules::SheetModel& model, int index, const Variant& varia
 CIsoEditbox* CAsciiPage::charFields(QGridLayout* grid, int row, const char* name, Field field) {
     CIsoEditbox* hex = bindEdit(name, field);
     pagelayout::fitDigits(hex, 2);
-    // An end character is read when the focus moves on to another control of the page; the
-    // sheet's buttons and tabs leave it to the page check (Help reads it too).
-    connect(hex, &QLineEdit::editingFinished, this, [this, hex, n = std::string(name)] {
-        QWidget* to = QApplication::focusWidget();
-        if (to && (isAncestorOf(to) || to->objectName() == "help")) checkCharField(hex, n);
-    });
     QLineEdit* ascii = pagelayout::asciiField(this, name);
     follow(ascii, name);
     if (model().field(name)) {
@@ -240,21 +233,6 @@ void CAsciiPage::refresh() {
     }
     // CP 830 names the delay time after what it watches under the chosen criterion.
     if (auto f = model().field("wCharDelay"); f && f->label) m_delayLabel->setText(qs(*f->label));
-}
-
-void CAsciiPage::checkCharField(CIsoEditbox* edit, const std::string& name) {
-    const auto f = model().field(name);
-    if (m_checking || !f || !edit->isEnabled() || edit->text() == qs(f->text)) return;
-    m_checking = true;
-    const auto r = model().set(name, edit->text().toStdString());
-    if (r.why != Refusal::None) {
-        showVerdictOf(r.verdict);
-        if (!r.correctedText.empty()) edit->setText(qs(r.correctedText));
-        edit->setFocus();
-        edit->selectAll();
-    }
-    emit modelChanged();
-    m_checking = false;
 }
 
 CPASC_P1::CPASC_P1(rules::SheetModel& model, int index, QWidget* parent)

@@ -49,9 +49,6 @@ private:
     CIsoEditbox* charFields(QGridLayout* grid, int row, const char* name, rules::Field field);
     // The checkbox of a second end character: checked while two end characters are used.
     QCheckBox* secondCharBox(const QString& text, const char* countName);
-    // Reads an end character the user typed: a refusal shows its message, puts the corrected
-    // value in and keeps the cursor in the field.
-    void checkCharField(CIsoEditbox* edit, const std::string& name);
 
     struct CharField {
         CIsoEditbox* hex;
@@ -65,7 +62,6 @@ private:
     std::vector<CharField> m_chars;
     std::vector<CountBox> m_counts;
     QLabel* m_delayLabel = nullptr;
-    bool m_checking = false;
 };
 
 // CP 730 "ASCII".

@@ -1,5 +1,6 @@
 #include "pages/ui/model_page.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -57,6 +58,9 @@ CIsoEditbox* CModelPage::bindEdit(const char* name, rules::Field field) {
     auto* edit = new CIsoEditbox(this);
     edit->setObjectName(name);
     if (auto f = m_model.field(name)) edit->SetPattern(qs(f->pattern));
+    connect(edit, &CIsoEditbox::focusLeft, this, [this, edit, n = std::string(name)](QWidget* to) {
+        if (!m_leaving) fieldLeft(n, edit, to);
+    });
     add(Binding::Edit, name, edit).field = field;
     return edit;
 }
@@ -208,6 +212,40 @@ void CModelPage::refresh() {
     m_refreshing = false;
 }
 
+rules::SheetModel::FocusGoesTo CModelPage::whereTo(QWidget* to) const {
+    using To = rules::SheetModel::FocusGoesTo;
+    if (!to || to->window() != window()) return To::Elsewhere;
+    if (isAncestorOf(to)) return To::SamePage;
+    if (to->objectName() == "ok") return To::OkButton;
+    if (to->objectName() == "help") return To::HelpButton;
+    return To::Elsewhere;
+}
+
+void CModelPage::fieldLeft(const std::string& name, CIsoEditbox* edit, QWidget* to) {
+    if (!edit->isEnabled() || edit->isReadOnly() || !m_model.checksWhenLeft(name, whereTo(to))) return;
+    m_leaving = true;
+    const auto r = m_model.set(name, edit->text().toStdString());
+    if (r.why != rules::SheetModel::Refusal::None) {
+        refuse(edit, r);
+        // A button pressed with the mouse took the focus first and gets its press after the
+        // message: it must not stay down without a release to come.
+        if (auto* button = qobject_cast<QAbstractButton*>(to))
+            QMetaObject::invokeMethod(button, [button] { button->setDown(false); }, Qt::QueuedConnection);
+    }
+    m_leaving = false;
+    emit modelChanged();
+}
+
+void CModelPage::refuse(CIsoEditbox* edit, const rules::SheetModel::SetResult& r) {
+    const bool leaving = m_leaving;
+    m_leaving = true;  // the message box and the focus coming back are no leaving of the field
+    showVerdictOf(r.verdict);
+    if (!r.correctedText.empty()) edit->setText(qs(r.correctedText));
+    edit->setFocus();
+    edit->selectAll();
+    m_leaving = leaving;
+}
+
 bool CModelPage::commit() {
     for (auto& b : m_bindings) {
         if (b.kind != Binding::Edit) continue;
@@ -215,10 +253,7 @@ bool CModelPage::commit() {
         if (!edit->isVisibleTo(this) || !edit->isEnabled() || edit->text() == b.lastShown) continue;
         const auto r = m_model.set(b.name, edit->text().toStdString());
         if (r.why == rules::SheetModel::Refusal::None) continue;
-        showVerdictOf(r.verdict);
-        if (!r.correctedText.empty()) edit->setText(qs(r.correctedText));
-        edit->setFocus();
-        edit->selectAll();
+        refuse(edit, r);
         emit modelChanged();
         return false;
     }

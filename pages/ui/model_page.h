@@ -3,8 +3,8 @@
 // controls with Qt layouts and binds each to a field (or a checkbox of the model); what a
 // control shows, whether it is enabled and shown, and whether a change is taken is the
 // model's word. Lists, checkboxes and radios reach the model at once; an edit field's text
-// reaches it when the page is left or the sheet's OK is pressed (commit), as a field is
-// checked when its page is left.
+// reaches it when the focus leaves the field for another control of the page (or for the
+// buttons the model names), else when the page is left or the sheet's OK is pressed (commit).
 #include <QString>
 #include <QWidget>
 
@@ -69,6 +69,8 @@ protected:
 
     // After a control changed the model: refusals are shown, then every page refreshes.
     void changed(const rules::SheetModel::SetResult& r);
+    // An edit field's refused text: the message, the corrected value, focus and selection.
+    void refuse(CIsoEditbox* edit, const rules::SheetModel::SetResult& r);
 
 private:
     struct Binding {
@@ -83,9 +85,13 @@ private:
     };
     Binding& add(Binding::Kind kind, std::string name, QWidget* widget);
     void refreshBinding(Binding& b);
+    // The field check as the focus leaves an edit field for `to`.
+    void fieldLeft(const std::string& name, CIsoEditbox* edit, QWidget* to);
+    rules::SheetModel::FocusGoesTo whereTo(QWidget* to) const;
 
     rules::SheetModel& m_model;
     int m_index;
     std::vector<Binding> m_bindings;
     bool m_refreshing = false;
+    bool m_leaving = false;  // a field check on leaving runs (its message moves the focus too)
 };

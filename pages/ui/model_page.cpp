@@ -3,9 +3,11 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include "host/messages.h"
 #include "resources/strings.h"
@@ -15,6 +17,21 @@
 using rules::FieldState;
 
 namespace {
+// Eats the mouse events on their way to a button whose focus a refused field took back: the
+// click that moved the focus there must not also press the button. Gone once the events that
+// are under way have been delivered.
+class ClickEater : public QObject {
+public:
+    explicit ClickEater(QWidget* button) : QObject(button) {
+        button->installEventFilter(this);
+        QTimer::singleShot(0, button, [this] { delete this; });
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        const auto t = e->type();
+        return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick;
+    }
+};
+
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 QString shownText(const FieldState& f) { return qs(f.shown ? *f.shown : f.text); }
 // The code a radio field holds: decimal, or hexadecimal after "0x" (the send modes); -1 for
@@ -158,7 +175,7 @@ void CModelPage::refreshBinding(Binding& b) {
         const QString text = shownText(*f);
         // Typing the model has not seen yet stays, unless the model's value moved on.
         if (text != b.lastShown || edit->text() == b.lastShown || !f->enabled) {
-            edit->setText(text);
+            if (edit->text() != text) edit->setText(text);  // setText would drop the selection
             b.lastShown = text;
         }
         break;
@@ -227,10 +244,7 @@ void CModelPage::fieldLeft(const std::string& name, CIsoEditbox* edit, QWidget* 
     const auto r = m_model.set(name, edit->text().toStdString());
     if (r.why != rules::SheetModel::Refusal::None) {
         refuse(edit, r);
-        // A button pressed with the mouse took the focus first and gets its press after the
-        // message: it must not stay down without a release to come.
-        if (auto* button = qobject_cast<QAbstractButton*>(to))
-            QMetaObject::invokeMethod(button, [button] { button->setDown(false); }, Qt::QueuedConnection);
+        if (auto* button = qobject_cast<QAbstractButton*>(to)) new ClickEater(button);
     }
     m_leaving = false;
     emit modelChanged();

@@ -11,6 +11,7 @@
 #include "document/ptp_doc.h"
 #include "pages/baud.h"
 #include "pages/rules.h"
+#include "printer/cp1252.h"
 #include "resources/strings.h"
 
 namespace printout {
@@ -439,7 +440,8 @@ void sectionAscii(const CPtpDoc& d, Lines& l) {
 void messageLines(const CPtpDoc& d, Lines& l) {
     const sdb::TextStore& texts = *d.m_pTexts;
     for (int n = texts.lowest(); n < texts.lowest() + texts.count; ++n) {
-        const std::string text(texts.text(n));
+        // stored in code page 1252, like the text files they come from
+        const std::string text = printer::Cp1252ToUtf8(texts.text(n));
         if (text.empty()) continue;
         // split after the 76th character, not inside a character's bytes
         size_t at = 0, chars = 0;

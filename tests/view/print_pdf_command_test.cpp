@@ -15,6 +15,7 @@
 #include "document/codes.h"
 #include "host/aut.h"
 #include "host/project.h"
+#include "printer/cp1252.h"
 #include "sdb/text_image.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/module_factory.h"
@@ -83,13 +84,16 @@ struct LongPrintout {
         doc->m_nBlockCount += 1;  // the texts are a section of their own
         for (int n = 1; n <= kTexts; ++n)
             EXPECT_TRUE(doc->m_pTexts->setText(n, "Meldung " + std::to_string(n) + ": Kessel " + std::to_string(n) + " leer"));
+        // stored in code page 1252, as the texts dialog and text files store them
+        EXPECT_TRUE(doc->m_pTexts->setText(kUmlautText, printer::Utf8ToCp1252(kUmlauts)));
         doc->SetModifiedFlag(true);
         EXPECT_EQ(doc->Store(), 1);
         EXPECT_TRUE(doc->ReleaseStoredBlock());
         lines = printout::BuildPrintout(*doc);
     }
     ~LongPrintout() { ::unsetenv("QORB4_PROJECT"); }
-    static constexpr int kTexts = 120;
+    static constexpr int kTexts = 120, kUmlautText = 2;
+    static constexpr const char* kUmlauts = "Füllstand über Grenzwert: äöüß ÄÖÜ €";
     support::ScratchDir dir{"ptp_print_pdf"};
     std::filesystem::path projectFile = dir / "P1.qorb";
     std::string line = support::StartupString((dir / "cp831.sdb").string(), "CP8311", 81, "9QX4 831-1KK02");
@@ -134,6 +138,7 @@ TEST(PrintPdfCommand, WritesEveryPageOfALongPrintout) {
     EXPECT_EQ(pages[1].find("Punkt-zu-Punkt-Kopplung parametrieren"), std::string::npos);
     // the first and the last message are on the first and the last page
     EXPECT_NE(pages[0].find("Meldung 1: Kessel 1 leer"), std::string::npos);
+    EXPECT_NE(pages[0].find(LongPrintout::kUmlauts), std::string::npos) << pages[0];
     EXPECT_NE(pages[2].find("Meldung 120: Kessel 120 leer"), std::string::npos);
     for (int n : {1, 60, 120}) {
         int found = 0;
@@ -150,6 +155,7 @@ TEST(PrintPdfCommand, WithoutPdfPrintsTheLines) {
     std::string expected;
     for (const auto& l : m.lines) expected += l + "\n";
     EXPECT_EQ(r.out, expected);
+    EXPECT_NE(r.out.find("    2  " + std::string(LongPrintout::kUmlauts)), std::string::npos) << r.out;
 }
 
 // A file that cannot be written: the reason, exit code 1, and a file already there is kept.

@@ -10,6 +10,7 @@
 
 #include "app/cli.h"
 #include "document/codes.h"
+#include "printer/cp1252.h"
 #include "sdb/text_image.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/module_factory.h"
@@ -424,9 +425,11 @@ TEST(PrintoutPrinter, PageLayoutCharacterSetEmulationAndMessages) {
     std::memcpy(m.doc.m_CurTextName.achName.data(), "TEXTE01 ", 8);
     m.doc.m_CurTextName.byVerHi = 1;
     m.doc.m_CurTextName.byVerLo = 12;
-    const std::string t76(76, 'x'), t77 = std::string(76, 'y') + "ü";
+    // texts are stored in code page 1252 and printed as the characters they are
+    const std::string t76(76, 'x'), t77 = std::string(76, 'y') + "\xFC";
     ASSERT_TRUE(m.doc.m_pTexts->setText(5, "Kessel leer"));
     ASSERT_TRUE(m.doc.m_pTexts->setText(7, t76));
+    ASSERT_TRUE(m.doc.m_pTexts->setText(9, printer::Utf8ToCp1252("Füllstand über Grenzwert: äöüß ÄÖÜ €")));
     ASSERT_TRUE(m.doc.m_pTexts->setText(120, t77));
     const Lines expected = {
         "Seitenlayout",
@@ -451,6 +454,7 @@ TEST(PrintoutPrinter, PageLayoutCharacterSetEmulationAndMessages) {
         "  " + std::string(81, '-'),
         "    5  " + pad("Kessel leer", 80),
         "    7  " + pad(t76, 80),
+        "    9  " + pad("Füllstand über Grenzwert: äöüß ÄÖÜ €", 80),
         "  120  " + pad(std::string(76, 'y'), 80),
         "       " + pad("ü", 80),
         "",

@@ -15,8 +15,11 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -24,6 +27,7 @@
 
 #include "app/main_frame.h"
 #include "document/codes.h"
+#include "printer/cp1252.h"
 #include "tests/support/memory_project.h"
 #include "tests/support/module_factory.h"
 #include "view/printout.h"
@@ -57,7 +61,9 @@ struct LongDocument : support::ModuleDocument {
         doc.m_strModuleObjectName = "CP 731 (R0/S5)";
         doc.m_bTextPresent = 1;
         for (int n = 1; n <= 120; ++n) doc.m_pTexts->setText(n, "Meldung " + std::to_string(n));
+        doc.m_pTexts->setText(2, printer::Utf8ToCp1252(kUmlauts));  // stored in code page 1252
     }
+    static constexpr const char* kUmlauts = "Füllstand über Grenzwert: äöüß ÄÖÜ €";
 };
 
 // A PDF writer into memory: A4, 10 mm margins.
@@ -327,6 +333,23 @@ void PrintTest::previewShowsEveryPage() {
         QPainter painter(&pdf);
         printui::PrintPrintout(printout::SourceOf(m.doc), painter, pdf);
     }
+
+    // What the preview draws, as text: the same drawing into a PDF file, read back.
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext is not installed: the drawn text is not checked");
+    QTemporaryDir scratch;
+    const QString file = scratch.filePath("preview.pdf");
+    {
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(file);
+        QPainter painter(&pdf);
+        printui::PrintPrintout(printout::SourceOf(m.doc), painter, pdf);
+    }
+    QProcess text;
+    text.start("pdftotext", {file, "-"});
+    QVERIFY(text.waitForFinished());
+    const QString drawn = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(drawn.contains(QString::fromUtf8(LongDocument::kUmlauts)), qPrintable(drawn.left(2000)));
 }
 
 void PrintTest::pageSetupWritesTheTextsBackOrChangesNothing() {

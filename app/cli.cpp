@@ -661,6 +661,13 @@ int runDriverLoad(CPtpDoc& doc, std::string& out) {
         std::fputs("ptpcfg online: auf diese Baugruppe wird kein Treiber geladen\n", stderr);
         return kRefused;
     }
+    // the window offers no "Treiber laden" to a module started online, so neither does this
+    if (!GoToDriverLoadEnabled(doc)) {
+        std::fputs("ptpcfg online: die Baugruppe ist im Online-Betrieb gestartet; ein Treiber wird nur im "
+                   "Offline-Betrieb geladen (Start-Parameterzeichenkette ohne Online-Kennung)\n",
+                   stderr);
+        return kRefused;
+    }
     DriverConnection c(doc);
     const online::DriverDialogStart start = online::StartDriverDialog(doc, c.channel.get(), sleepMs);
     if (!c.channel) return kFailure;

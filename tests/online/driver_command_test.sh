@@ -2,8 +2,8 @@
 # ptpcfg online driver-info and driver-load against cpsim on loopback: a CP 731 set to the
 # installed sample driver reads "- - - -" from a module without a driver, loads the driver (the
 # progress on standard error) and reads it back; with the controller in RUN nothing is loaded
-# (2003); a module that has the driver already answers 2013; --no loads nothing; without a
-# station the first job fails.
+# (2003); a module that has the driver already answers 2013; --no loads nothing; a module started
+# online is refused; without a station the first job fails.
 # Usage: driver_command_test.sh RACKPLAN PTPCFG MAKE_DRIVER CPSIM
 set -euo pipefail
 rackplan=$1 ptpcfg=$2 make_driver=$3 cpsim=$4
@@ -44,6 +44,13 @@ grep -q '^ ' "$dir/err" && fail "a progress line without its component: $(cat "$
 pgVersion=$(sed -n 's/^pg.version=//p' "$dir/out")
 grep -qx 'module.name=SAMPK731' "$dir/out" && grep -qx "module.version=$pgVersion" "$dir/out" ||
   fail "driver-load: read back $(cat "$dir/out")"
+
+# the same module started online (the tenth token of its start-up string): no load, as the
+# window offers none, and nothing sent
+online731=$(echo "$s731" | awk -F, -v OFS=, '{ $10 = 1; print }')
+rc=0; "$ptpcfg" --yes online "$online731" driver-load >"$dir/out" 2>"$dir/err" || rc=$?
+[ $rc -eq 2 ] && grep -q 'Online-Betrieb gestartet' "$dir/err" || fail "online start: exit $rc, $(cat "$dir/err")"
+grep -q '%' "$dir/err" && fail "online start: something was sent: $(cat "$dir/err")"
 
 # the controller in RUN: 2003, nothing written
 startSim --state RUN

@@ -138,12 +138,15 @@ SelectedSet SelectUpdateSet(std::string_view pathText) {
     std::string text(pathText.substr(0, kPathTextLength));
     for (char& c : text)
         if (c == '\\') c = '/';
-    size_t match = text.find("header.upd");
-    if (match == std::string::npos) match = text.find("Header.upd");
+    std::string_view name = "header.upd";
+    size_t match = text.find(name);
+    if (match == std::string::npos) match = text.find(name = "Header.upd");
     if (match == std::string::npos) return s;
     s.valid = true;
     s.folder = text.substr(0, match);
-    s.indexPath = s.folder + "header.upd";
+    // the file the path names, as it is written: on a file system that tells the cases apart
+    // "header.upd" beside it is another file
+    s.indexPath = s.folder + std::string(name);
     s.descriptionPath = s.folder + "bg_abl.upd";
     if (const auto description = ReadProfile(s.descriptionPath)) {
         std::string v = description->Get("n_Einträge", "Version_Stand_1", kShownVersionLength).value_or(kNoVersion);

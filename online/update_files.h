@@ -42,7 +42,7 @@ inline constexpr const char* kNoVersion = "- - - - - - - -";
 struct SelectedSet {
     bool valid = false;           // the text names a "header.upd"
     std::string folder;           // up to the file name, with its slash
-    std::string indexPath;        // folder + "header.upd"
+    std::string indexPath;        // folder + the name found ("header.upd" or "Header.upd")
     std::string descriptionPath;  // folder + "bg_abl.upd"
     std::string version = kNoVersion;  // [n_Einträge] Version_Stand_1, or kNoVersion
 };

@@ -163,9 +163,18 @@ TEST(FirmwareTransfer, UpdateSetChecks) {
          {2020, 2034}, 0},
         {"selector out of range", [](samplefw::Options& o) { o.structureSelector = 256; }, nullptr, nullptr,
          {2020, 2034}, 0},
-        {"header in another case", nullptr, "Header.upd", [](const support::ScratchDir& d) {
+        // the file the path names is the one opened, as it is written
+        {"Header.upd named", nullptr, "Header.upd", [](const support::ScratchDir& d) {
              std::filesystem::rename(d / "header.upd", d / "Header.upd");
-         }, {2021, 2034}, 0},
+         }, {2035}, 2},
+        {"Header.upd named, a broken header.upd beside it", nullptr, "Header.upd", [](const support::ScratchDir& d) {
+             std::filesystem::copy_file(d / "header.upd", d / "Header.upd");
+             writeFile(d, "header.upd", "[bg_abl]\nFILE_NAME_1=bg_abl\n[komp_1]\nfile_name_1=cpfw1\n");
+         }, {2035}, 2},
+        {"header.upd named, a broken Header.upd beside it", nullptr, nullptr, [](const support::ScratchDir& d) {
+             writeFile(d, "Header.upd", "[bg_abl]\nFILE_NAME_1=bg_abl\n[komp_1]\nfile_name_1=cpfw1\n");
+         }, {2035}, 2},
+        {"Header.upd named, only header.upd there", nullptr, "Header.upd", nullptr, {2021, 2034}, 0},
         {"index file missing", nullptr, nullptr, [](const support::ScratchDir& d) { std::filesystem::remove(d / "header.upd"); },
          {2021, 2034}, 0},
         {"no reference to the description", nullptr, nullptr, [](const support::ScratchDir& d) {

@@ -151,7 +151,7 @@ FirmwareTransfer::Step FirmwareTransfer::endBeforeSending(int message) {
     view_.Message(kFwAborted);
     outcome_.finalMessage = kFwAborted;
     outcome_.firmwareMissing = target_.moduleWithoutFirmware;
-    outcome_.refused = message != kFwImageUnreadable;
+    outcome_.refused = true;  // nothing was sent: the set, the answer or the image stopped it
     phase_ = Phase::Ended;
     return {true, 0};
 }
@@ -166,7 +166,7 @@ FirmwareTransfer::Step FirmwareTransfer::validate() {
         view_.Diagnostic(kDiagAddress, std::to_string(target_.moduleAddress));
     }
     for (int notice : check.notices) view_.Message(notice);
-    if (check.message) return endBeforeSending(check.message);
+    if (check.refused) return endBeforeSending(check.message);
     diagnostic(kDiagWriteLabel, "DS_WR> Auftrag:");
     diagnostic(kDiagReadLabel, "DS_RD> Autr.:  Status:");
     if (!view_.Confirm(kFwLoadQuestion)) return endBeforeSending(0);

@@ -196,6 +196,7 @@ UpdateSetCheck CheckUpdateSetTexts(const SelectedSet& selected, const std::optio
     UpdateSetCheck r;
     r.set.selected = selected;
     auto refuse = [&r](int id) {
+        r.refused = true;
         r.message = id;
         return r;
     };
@@ -228,8 +229,10 @@ UpdateSetCheck CheckUpdateSetTexts(const SelectedSet& selected, const std::optio
         const auto sequence = d.GetNumber("n_Einträge", "ablaufkennung_" + n);
         const auto orderNo = d.Get("n_Einträge", "mlfb_" + n, kOrderNoLength);
         const auto version = d.Get("n_Einträge", "version_stand_" + n, kValueLength);
-        if (!sequence || *sequence < 0 || *sequence > 0xFFFF || !orderNo || orderNo->size() < kMinOrderNoLength || !version)
-            return refuse(kMsgDescriptionInvalid);
+        const bool entryTaken = orderNo && orderNo->size() >= kMinOrderNoLength && version;
+        // the first entry's order number and version are looked at before the message is chosen
+        if (k == 1 && !entryTaken) return refuse(0);
+        if (!sequence || *sequence < 0 || *sequence > 0xFFFF || !entryTaken) return refuse(kMsgDescriptionInvalid);
         DescriptionEntry e;
         e.sequence = static_cast<uint16_t>(*sequence);
         e.orderNo = EncodeOrderNo(*orderNo);

@@ -74,13 +74,14 @@ struct UpdateSet {
 };
 
 struct UpdateSetCheck {
-    int message = 0;             // the message that refuses the set, or 0
+    bool refused = false;        // the set is not sent
+    int message = 0;             // the message that refuses it; 0 for a refusal without one
     std::vector<int> notices;    // messages shown on the way (2026) when the set is taken
     UpdateSet set;
 };
 // The checks before sending, in order: the selected set (2019), the index file (2021), its
 // references to the description (2024) and the image (2025), the description file (2022) and
-// its entries (2020, 2026).
+// its entries (2020, 2026; the first entry's order number and version end it without a message).
 UpdateSetCheck CheckUpdateSet(std::string_view pathText);
 // The same on profile texts already read (for the fuzz harness and the tests): nullopt for a
 // file that cannot be opened.

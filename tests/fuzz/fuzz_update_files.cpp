@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         selected.valid = true;
         selected.folder = "/set/";
         const online::UpdateSetCheck r = online::CheckUpdateSetTexts(selected, index, description);
-        if (r.message == 0) {
+        check(r.refused || r.message == 0);
+        if (!r.refused) {
             check(!r.set.entries.empty() && r.set.entries.size() <= online::kMaxEntries);
             check(r.set.structureSelector >= 0 && r.set.structureSelector <= 255);
             check(r.set.imagePath.size() == selected.folder.size() + 6 + 4);

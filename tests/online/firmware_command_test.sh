@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ptpcfg online STARTUP firmware-update HEADER_UPD against cpsim on TCP loopback: a CP 731 takes
 # the image (2035, exit 0, the index path remembered); a path without "header.upd" (2019, 2034),
-# No to the question (2034) and a controller in RUN (2003) are refused with exit 2; a module that
+# No to the question (2034), a missing image (2023, 2034) and a controller in RUN (2003) are
+# refused with exit 2; a module that
 # acknowledges a wrong block ends with 2040 and 2034, exit 1; a CP 731 of product version 2 gets 615.
 # Usage: firmware_command_test.sh RACKPLAN PTPCFG CPSIM MAKE_FIRMWARE
 set -euo pipefail
@@ -46,6 +47,10 @@ run 2 online "$s731" firmware-update "$dir/set/bg_abl.upd"
 [ "$ids" = "2019 2034 " ] || fail "no header.upd: messages $ids"
 run 2 --no online "$s731" firmware-update "$dir/set/header.upd"
 [ "$ids" = "2033 2034 " ] || fail "answer No: messages $ids"
+# every refusal of the set has the same exit code, a missing image too
+cp -r "$dir/set" "$dir/noimage" && rm "$dir/noimage/"cpfw*.upd
+run 2 online "$s731" firmware-update "$dir/noimage/header.upd"
+[ "$ids" = "2033 2023 2034 " ] || fail "image missing: messages $ids"
 run 2 online "$s731v2" firmware-update "$dir/set/header.upd"
 [ "$ids" = "615 " ] || fail "product version 2: messages $ids"
 

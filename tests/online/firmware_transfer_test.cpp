@@ -156,8 +156,13 @@ TEST(FirmwareTransfer, UpdateSetChecks) {
          }, nullptr, nullptr, {2026, 2035}, 6},
         {"mlfb_2 of 11 characters", [](samplefw::Options& o) { o.entries[1].orderNo = "6ES7 341-1A"; }, nullptr, nullptr,
          {2020, 2034}, 0},
+        // the first entry ends the check without a message of its own
         {"mlfb_1 of 11 characters", [](samplefw::Options& o) { o.entries[0].orderNo = "6ES7 341-1A"; }, nullptr, nullptr,
-         {2020, 2034}, 0},
+         {2034}, 0},
+        {"version_stand_1 missing", nullptr, nullptr, [](const support::ScratchDir& d) {
+             writeFile(d, "bg_abl.upd", "[bg_abl]\nkomp_name=bg_abl\nanzahl_einträge=1\nstrukturselektor=1\n"
+                                        "[n_Einträge]\nablaufkennung_1=1\nmlfb_1=6ES7 341-1AH01-0AE0\n");
+         }, {2034}, 0},
         {"no entries", [](samplefw::Options& o) { o.declaredEntries = 0; }, nullptr, nullptr, {2020, 2034}, 0},
         {"fewer entries than declared", [](samplefw::Options& o) { o.declaredEntries = 3; }, nullptr, nullptr,
          {2020, 2034}, 0},

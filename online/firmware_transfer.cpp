@@ -300,11 +300,9 @@ FirmwareTransfer::Step FirmwareTransfer::onBlockAnswer(uint8_t status, uint16_t 
     };
     if (remaining_ == 0) return noProgress();
     if (ack == previous_) {
-        // shown once: a module that is slow with every block would otherwise raise it per block
-        if (++stale_ == 2 && !staleShown_) {
-            staleShown_ = true;
-            view_.Message(kFwWriteFailed);
-        }
+        // the module still answers the block before: from the second such answer in a row on,
+        // each one says so
+        if (++stale_ >= 2) view_.Message(kFwWriteFailed);
         return noProgress();
     }
     stale_ = 0;

@@ -294,6 +294,10 @@ TEST(FirmwareTransfer, ModuleAnswers) {
         return o;
     };
     const std::vector<int> tenWaits(10, 1000);
+    auto then = [](std::vector<int> first, const std::vector<int>& rest) {
+        first.insert(first.end(), rest.begin(), rest.end());
+        return first;
+    };
     const Case cases[] = {
         {"untouched answers", opt([](Opt& o) { o.untouchedAnswers = -1; }), {2004, 2034}, false, false, tenWaits},
         // the count runs over the idle job and the introduction, and starts again with every block
@@ -308,8 +312,12 @@ TEST(FirmwareTransfer, ModuleAnswers) {
         {"undefined status", opt([](Opt& o) { o.blockStatus = 5; }), {2006, 2034}, false, true, {}},
         {"wrong block number", opt([](Opt& o) { o.wrongBlock = 7; }), {2040, 2034}, false, true, {}},
         {"one stale acknowledgement", opt([](Opt& o) { o.staleAnswers = 1; }), {2035}, true, false, {}},
-        {"three stale acknowledgements", opt([](Opt& o) { o.staleAnswers = 3; }), {2018, 2035}, true, false, {}},
-        {"stale acknowledgements without end", opt([](Opt& o) { o.staleAnswers = 100000; }), {2018, 2005, 2034}, false, true, {}},
+        // from the second in a row on, each one: two for each of the five blocks
+        {"three stale acknowledgements", opt([](Opt& o) { o.staleAnswers = 3; }), then(std::vector<int>(10, 2018), {2035}),
+         true, false, {}},
+        // the answer after the thousandth that brings nothing forward ends it
+        {"stale acknowledgements without end", opt([](Opt& o) { o.staleAnswers = 100000; }),
+         then(std::vector<int>(1000, 2018), {2005, 2034}), false, true, {}},
         {"reset first", opt([](Opt& o) { o.resetFirst = true; }), {2035}, true, false, {1000, 1000}},
         {"idle job not taken", opt([](Opt& o) { o.failWrite = 1; }), {2018}, false, true, {}},
         {"first data block not taken", opt([](Opt& o) { o.failWrite = 3; }), {2018, 2034}, false, true, {}},

@@ -26,6 +26,7 @@
 #include "online/driver_load.h"
 #include "online/firmware_session.h"
 #include "online/online_connection.h"
+#include "online/station_trouble.h"
 #include "view/frame_commands.h"
 
 namespace cli {
@@ -696,6 +697,28 @@ int runDriverLoad(CPtpDoc& doc, std::string& out) {
     }
 }
 
+// A job's own messages name what failed; what stood between the program and the station, and
+// that it is still waiting for one, is said in plain words besides.
+class StationNotes {
+public:
+    StationNotes() {
+        online::SetSlowStationNotice([](bool waiting, const std::string& station, int timeoutMs) {
+            if (waiting)
+                std::fprintf(stderr, "ptpcfg online: die Station %s antwortet noch nicht; es wird bis zu %d s gewartet ...\n",
+                             station.c_str(), (timeoutMs + 999) / 1000);
+        });
+    }
+    ~StationNotes() {
+        online::SetSlowStationNotice({});
+        if (auto news = watch_.News()) std::fprintf(stderr, "ptpcfg online: %s\n", news->c_str());
+    }
+    StationNotes(const StationNotes&) = delete;
+    StationNotes& operator=(const StationNotes&) = delete;
+
+private:
+    online::StationTroubleWatch watch_;
+};
+
 int runOnline(const std::vector<std::string>& a, std::string& out, host::StderrMessages::Answer answer) {
     if (a.size() < 2) {
         std::fputs("ptpcfg online: Start-Parameterzeichenkette und Auftrag erwartet (ptpcfg help online)\n", stderr);
@@ -716,6 +739,7 @@ int runOnline(const std::vector<std::string>& a, std::string& out, host::StderrM
         AppSettings app = configure();
         CPtpDoc doc(app);
         if (!start(doc, a[0])) return kFailure;
+        StationNotes notes;
         return job == "driver-info" ? runDriverInfo(doc, out) : runDriverLoad(doc, out);
     }
     if (job != "firmware-update") {
@@ -727,6 +751,7 @@ int runOnline(const std::vector<std::string>& a, std::string& out, host::StderrM
     AppSettings app = configure();
     CPtpDoc doc(app);
     if (!start(doc, a[0])) return kFailure;
+    StationNotes notes;
     return runFirmwareUpdate(doc, a[2], out);
 }
 

@@ -10,6 +10,7 @@
 #include "printer/ui/character_set_dialog.h"
 #include "printer/ui/control_characters_dialog.h"
 #include "online/ui/driver_dialog.h"
+#include "online/ui/pump.h"
 #include "printer/ui/messages_dialog.h"
 #include "printer/ui/page_layout_dialog.h"
 #include "resources/strings.h"
@@ -35,6 +36,7 @@ int CPtPApp::InitInstance(const std::string& commandLine, bool embedded, host::R
     m_settings = m_config.settings;
     m_hLanguageDll = m_config.languageLibrary;
     AUTRegisterApp();
+    InstallWaitCursor();
 
     m_pMainFrame = std::make_unique<CMainFrame>(m_settings);
     m_messages.setParent(m_pMainFrame.get());

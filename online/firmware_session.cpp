@@ -6,6 +6,7 @@
 #include "online/firmware_version.h"
 #include "online/online_connection.h"
 #include "online/record_address.h"
+#include "online/station_trouble.h"
 #include "resources/strings.h"
 
 namespace online {
@@ -43,10 +44,13 @@ FirmwareConnection::~FirmwareConnection() {
 ModuleInfo ReadModuleInfo(CPtpDoc& doc) {
     ModuleInfo info;
     const std::uint16_t address = FirmwareModuleAddress(doc);
+    const StationTroubleWatch trouble;
     FirmwareConnection connection(doc, FirmwareConnection::Purpose::ModuleInfo);
     if (!connection.Channel()) return info;
-    info.connected = true;
     info.version = ReadModuleVersion(*connection.Channel(), isCP831(doc.m_nModuleType), address);
+    // A direct route counts as open before anything is sent; a version that could not be read
+    // because no station answered says nothing about the module's firmware.
+    info.connected = info.version || !trouble.News();
     return info;
 }
 

@@ -47,7 +47,7 @@ private:
 
 // What the dialog shows of the module when it opens.
 struct ModuleInfo {
-    bool connected = false;
+    bool connected = false;  // a station answered (or the library route opened)
     std::optional<std::string> version;  // nullopt: the module holds no readable firmware
 };
 ModuleInfo ReadModuleInfo(CPtpDoc& doc);

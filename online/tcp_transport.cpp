@@ -8,11 +8,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <string>
 
 #include "online/codes.h"
+#include "online/station_trouble.h"
 #include "online/transport.h"
 #include "online/wire.h"
 
@@ -27,29 +29,67 @@ int remaining(Clock::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Waits for `events` on `fd` until the deadline: 0 ready, kTimeout, kConnectionLost.
-std::int32_t waitFor(int fd, short events, Clock::time_point deadline) {
+// One wait for a station (a connect or an exchange) up to its deadline: once it has lasted
+// kSlowStationMs, whoever shows that the program waits is told, and told again when it ends.
+struct Wait {
+    Wait(std::string station, int timeoutMs)
+        : station(std::move(station)), timeoutMs(timeoutMs), start(Clock::now()),
+          deadline(start + std::chrono::milliseconds(timeoutMs)) {}
+    ~Wait() {
+        if (told) TellSlowStation(false, station, timeoutMs);
+    }
+    Wait(const Wait&) = delete;
+    Wait& operator=(const Wait&) = delete;
+
+    // Milliseconds to poll before looking again: up to the deadline, or up to the moment the
+    // wait counts as slow.
+    int pollMs() {
+        int ms = remaining(deadline);
+        if (!told) ms = std::min(ms, remaining(start + std::chrono::milliseconds(kSlowStationMs)));
+        return ms;
+    }
+    // A poll timed out: the deadline has come, or the wait has become slow.
+    bool timedOut() {
+        if (remaining(deadline) == 0) return true;
+        if (!told && remaining(start + std::chrono::milliseconds(kSlowStationMs)) == 0) {
+            told = true;
+            TellSlowStation(true, station, timeoutMs);
+        }
+        return false;
+    }
+
+    std::string station;
+    int timeoutMs;
+    Clock::time_point start, deadline;
+    bool told = false;
+};
+
+// Waits for `events` on `fd` until the wait's deadline: 0 ready, kTimeout, kConnectionLost.
+std::int32_t waitFor(int fd, short events, Wait& wait) {
     for (;;) {
         pollfd p{fd, events, 0};
-        const int n = ::poll(&p, 1, remaining(deadline));
+        const int n = ::poll(&p, 1, wait.pollMs());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return kConnectionLost;
-        if (n == 0) return kTimeout;
+        if (n == 0) {
+            if (wait.timedOut()) return kTimeout;
+            continue;
+        }
         if (p.revents & (events | POLLHUP | POLLERR)) return 0;
     }
 }
 
 class TcpTransport : public Transport {
 public:
-    TcpTransport(int fd, int requestMs) : fd_(fd), requestMs_(requestMs) {}
+    TcpTransport(int fd, std::string station, int requestMs) : fd_(fd), station_(std::move(station)), requestMs_(requestMs) {}
     ~TcpTransport() override { close(); }
 
     std::int32_t Exchange(std::span<const std::uint8_t> request, std::vector<std::uint8_t>& response) override {
         if (fd_ < 0) return kConnectionLost;
-        const auto deadline = Clock::now() + std::chrono::milliseconds(requestMs_);
-        std::int32_t rc = sendAll(request, deadline);
+        Wait wait(station_, requestMs_);
+        std::int32_t rc = sendAll(request, wait);
         std::uint8_t prefix[4];
-        if (rc == 0) rc = receive(prefix, 4, deadline);
+        if (rc == 0) rc = receive(prefix, 4, wait);
         if (rc == 0) {
             auto body = wire::BodyLength(std::span<const std::uint8_t, 4>(prefix, 4));
             if (!body) {
@@ -57,10 +97,12 @@ public:
             } else {
                 std::vector<std::uint8_t> frame(4 + *body);
                 std::copy(prefix, prefix + 4, frame.begin());
-                rc = receive(frame.data() + 4, *body, deadline);
+                rc = receive(frame.data() + 4, *body, wait);
                 if (rc == 0) response = std::move(frame);
             }
         }
+        if (rc == kTimeout) NoteSilentStation(station_, requestMs_);
+        if (rc == kConnectionLost) NoteStationGone(station_);
         if (rc != 0) close();  // a half-read answer would spoil every later exchange
         return rc;
     }
@@ -71,7 +113,7 @@ private:
         fd_ = -1;
     }
 
-    std::int32_t sendAll(std::span<const std::uint8_t> data, Clock::time_point deadline) {
+    std::int32_t sendAll(std::span<const std::uint8_t> data, Wait& wait) {
         std::size_t done = 0;
         while (done < data.size()) {
             const ssize_t n = ::send(fd_, data.data() + done, data.size() - done, MSG_NOSIGNAL);
@@ -81,7 +123,7 @@ private:
             }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                if (std::int32_t rc = waitFor(fd_, POLLOUT, deadline)) return rc;
+                if (std::int32_t rc = waitFor(fd_, POLLOUT, wait)) return rc;
                 continue;
             }
             return kConnectionLost;
@@ -89,7 +131,7 @@ private:
         return 0;
     }
 
-    std::int32_t receive(std::uint8_t* out, std::size_t size, Clock::time_point deadline) {
+    std::int32_t receive(std::uint8_t* out, std::size_t size, Wait& wait) {
         std::size_t done = 0;
         while (done < size) {
             const ssize_t n = ::recv(fd_, out + done, size - done, 0);
@@ -100,7 +142,7 @@ private:
             if (n == 0) return kConnectionLost;
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                if (std::int32_t rc = waitFor(fd_, POLLIN, deadline)) return rc;
+                if (std::int32_t rc = waitFor(fd_, POLLIN, wait)) return rc;
                 continue;
             }
             return kConnectionLost;
@@ -109,6 +151,7 @@ private:
     }
 
     int fd_;
+    std::string station_;  // host:port, for what the user is told
     int requestMs_;
 };
 
@@ -124,7 +167,7 @@ int connectTo(const std::string& host, std::uint16_t port, int connectMs, std::i
         error = kNoStation;
         return -1;
     }
-    const auto deadline = Clock::now() + std::chrono::milliseconds(connectMs);
+    Wait wait(host + ":" + service, connectMs);
     error = kNoStation;
     int fd = -1;
     for (addrinfo* a = found; a; a = a->ai_next) {
@@ -132,7 +175,7 @@ int connectTo(const std::string& host, std::uint16_t port, int connectMs, std::i
         if (fd < 0) continue;
         int rc = ::connect(fd, a->ai_addr, a->ai_addrlen);
         if (rc != 0 && errno == EINPROGRESS) {
-            const std::int32_t waited = waitFor(fd, POLLOUT, deadline);
+            const std::int32_t waited = waitFor(fd, POLLOUT, wait);
             int soError = 0;
             socklen_t len = sizeof soError;
             if (waited == 0 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) == 0 && soError == 0) {
@@ -149,7 +192,7 @@ int connectTo(const std::string& host, std::uint16_t port, int connectMs, std::i
         }
         ::close(fd);
         fd = -1;
-        if (remaining(deadline) == 0) break;
+        if (remaining(wait.deadline) == 0) break;
     }
     ::freeaddrinfo(found);
     return fd;
@@ -160,7 +203,7 @@ int connectTo(const std::string& host, std::uint16_t port, int connectMs, std::i
 std::unique_ptr<Transport> ConnectTcp(const std::string& host, std::uint16_t port, const Timeouts& timeouts,
                                       std::int32_t& error) {
     const int fd = connectTo(host, port, timeouts.connectMs, error);
-    return std::make_unique<TcpTransport>(fd, timeouts.requestMs);
+    return std::make_unique<TcpTransport>(fd, host + ":" + std::to_string(port), timeouts.requestMs);
 }
 
 }  // namespace online

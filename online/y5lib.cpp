@@ -10,6 +10,7 @@
 #include "app/configuration.h"
 #include "host/registry.h"
 #include "online/codes.h"
+#include "online/station_trouble.h"
 #include "online/wire.h"
 
 namespace online {
@@ -74,9 +75,13 @@ std::shared_ptr<Transport> connect(const std::string& accessPoint, std::int32_t&
     auto endpoint = EndpointOf(*registry, accessPoint);
     if (!endpoint) {
         error = kNoStation;
+        NoteBadEndpoint(accessPoint);
         return nullptr;
     }
     std::shared_ptr<Transport> t = ConnectTcp(endpoint->host, endpoint->port, endpoint->timeouts, error);
+    const std::string station = endpoint->host + ":" + std::to_string(endpoint->port);
+    if (error == kTimeout) NoteConnectTimeout(station, accessPoint, endpoint->timeouts.connectMs);
+    else if (error != 0) NoteNoStation(station, accessPoint);
     return error == 0 ? t : nullptr;
 }
 

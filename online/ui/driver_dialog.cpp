@@ -11,9 +11,12 @@
 #include "document/codes.h"
 #include "document/ptp_doc.h"
 #include "online/driver_load.h"
+#include "online/driver_jobs.h"
 #include "online/online_connection.h"
+#include "online/station_trouble.h"
 #include "online/ui/driver_progress_dialog.h"
 #include "online/ui/pump.h"
+#include "resources/strings.h"
 
 namespace {
 
@@ -116,6 +119,7 @@ void CDriverDialog::onLoad() {
     if (!m_channel) return;
     if (!online::ConfirmDriverLoad(m_load->text().toStdString())) return;
     const std::uint16_t address = online::DriverModuleAddress(m_doc);
+    const online::StationTroubleWatch trouble;
     {
         CDriverProgressDialog progress(*m_channel, address, online::DriverComponentsOf(m_doc), this);
         runProgress(progress);
@@ -124,6 +128,7 @@ void CDriverDialog::onLoad() {
     const online::ReadBack back = online::ReadBackAfterLoad(m_doc, *m_channel, m_pump);
     showModule(back.module);
     m_changed = m_changed || back.documentChanged;
+    ShowStationTrouble(trouble, res::text(online::driver::kCaption));
 }
 
 CDriverInfoDialog::CDriverInfoDialog(const CPtpDoc& doc, QWidget* parent) : QDialog(parent) {
@@ -163,6 +168,7 @@ bool OpenDriverDialog(CPtpDoc& doc, QWidget* parent) {
         return false;
     }
     // the library route with rack and slot kept 0; when that stays closed, the direct route
+    const online::StationTroubleWatch trouble;
     online::COnlineConnection connection(doc);
     std::uint32_t handle = 0, direct = 0;
     if (!connection.OpenConnection(true, false, handle, direct)) connection.OpenConnection(true, true, handle, direct);
@@ -171,6 +177,7 @@ bool OpenDriverDialog(CPtpDoc& doc, QWidget* parent) {
     bool changed = false;
     {
         CDriverDialog dialog(doc, channel.get(), PumpMessages, parent);
+        ShowStationTrouble(trouble, res::text(online::driver::kCaption));
         dialog.exec();
         changed = dialog.documentChanged();
     }

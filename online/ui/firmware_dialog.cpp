@@ -20,6 +20,7 @@
 #include "document/ptp_doc.h"
 #include "host/messages.h"
 #include "host/registry.h"
+#include "online/ui/pump.h"
 #include "online/update_files.h"
 #include "resources/strings.h"
 
@@ -216,12 +217,14 @@ void CFirmwareDialog::ShowModuleVersion(const std::optional<std::string>& versio
 
 void CFirmwareDialog::ReadModule() {
     AUTSetErrorTitle(res::text(online::kFwCaption));
+    const online::StationTroubleWatch trouble;
     const online::ModuleInfo info = online::ReadModuleInfo(doc_);
     doc_.m_bFirmwareMissing = 0;
     moduleWithoutFirmware_ = false;
     if (!info.connected) {
         ShowModuleVersion(std::nullopt);
         host::showMessage(res::text(online::kFwCaption), online::kFwNotConnected);
+        ShowStationTrouble(trouble, res::text(online::kFwCaption));
         return;
     }
     ShowModuleVersion(info.version);
@@ -266,6 +269,7 @@ void CFirmwareDialog::StartTransfer() {
     target.moduleAddress = online::FirmwareModuleAddress(doc_);
     target.mpiAddress = doc_.m_nStationAddress;
     target.moduleWithoutFirmware = moduleWithoutFirmware_;
+    trouble_ = std::make_unique<online::StationTroubleWatch>();
     connection_ = std::make_unique<online::FirmwareConnection>(doc_, online::FirmwareConnection::Purpose::Transfer);
     transfer_ = std::make_unique<online::FirmwareTransfer>(connection_->Channel(), target, path_->text().toStdString(),
                                                            *view_, registry_);
@@ -287,6 +291,8 @@ void CFirmwareDialog::finish() {
     transfer_.reset();
     connection_.reset();
     doc_.m_bFirmwareMissing = outcome.firmwareMissing ? 1 : 0;
+    if (trouble_) ShowStationTrouble(*trouble_, res::text(online::kFwCaption));
+    trouble_.reset();
     if (outcome.closeDialog) {
         done(outcome.success ? QDialog::Accepted : QDialog::Rejected);
         return;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "online/firmware_session.h"
+#include "online/station_trouble.h"
 
 class CPtpDoc;
 class QLabel;
@@ -72,5 +73,6 @@ private:
     std::map<int, QLabel*> diagnostics_;
     std::unique_ptr<View> view_;
     std::unique_ptr<online::FirmwareConnection> connection_;
+    std::unique_ptr<online::StationTroubleWatch> trouble_;  // what a running transfer met on the way
     std::unique_ptr<online::FirmwareTransfer> transfer_;
 };

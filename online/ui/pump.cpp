@@ -1,6 +1,8 @@
 #include "online/ui/pump.h"
 
+#include "host/messages.h"
 #include "online/online_connection.h"
+#include "online/station_trouble.h"
 
 #include <QEventLoop>
 #include <QCursor>
@@ -13,12 +15,21 @@ void PumpMessages(int milliseconds) {
     loop.exec();
 }
 
+namespace {
+void waitCursor(bool busy) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    if (busy)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+}  // namespace
+
 void InstallWaitCursor() {
-    online::SetWaitIndicator([](bool busy) {
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
-        if (busy)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        else
-            QGuiApplication::restoreOverrideCursor();
-    });
+    online::SetWaitIndicator(waitCursor);
+    online::SetSlowStationNotice([](bool waiting, const std::string&, int) { waitCursor(waiting); });
+}
+
+void ShowStationTrouble(const online::StationTroubleWatch& watch, const std::string& caption) {
+    if (auto news = watch.News()) host::plainMessage(caption, *news);
 }

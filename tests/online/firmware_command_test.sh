@@ -2,8 +2,8 @@
 # ptpcfg online STARTUP firmware-update HEADER_UPD against cpsim on TCP loopback: a CP 731 takes
 # the image (2035, exit 0, the index path remembered); a path without "header.upd" (2019, 2034),
 # No to the question (2034), a missing image (2023, 2034) and a controller in RUN (2003) are
-# refused with exit 2; a module that
-# acknowledges a wrong block ends with 2040 and 2034, exit 1; a CP 731 of product version 2 gets 615.
+# refused with exit 2; a module that acknowledges a wrong block ends with 2040 and 2034, exit 1;
+# a CP 731 of product version 2 gets 615; no station and a silent one are explained in plain words.
 # Usage: firmware_command_test.sh RACKPLAN PTPCFG CPSIM MAKE_FIRMWARE
 set -euo pipefail
 rackplan=$1 ptpcfg=$2 cpsim=$3 make=$4
@@ -66,4 +66,17 @@ stopSim
 
 run 1 online "$s731" firmware-update "$dir/set/header.upd"
 [ "$ids" = "2002 " ] || fail "no station: messages $ids"
+# after the messages, in plain words: where no station was found and what to check
+tail -n 1 "$dir/err" | grep -q '^ptpcfg online: Keine Verbindung zur Station: unter 127\.0\.0\.1:[0-9]* (Zugangspunkt Y5ONLINE) nimmt keine Station Verbindungen an\. Prüfen Sie, ob die Station läuft und ob der Wert Endpoint' ||
+  fail "no station: not said in plain words: $(cat "$dir/err")"
+
+# a station that takes the connection and never answers: the wait is announced, then explained
+startSim --silent-after 0
+sed -i '/Y5ONLINE\\RequestTimeoutMs=/d' "$QORB4_REGISTRY/hklm.ini"
+sed -i "/^\[Software\]\$/a Quenral\\\\QORB4\\\\2.0\\\\Online\\\\Y5ONLINE\\\\RequestTimeoutMs=1500" "$QORB4_REGISTRY/hklm.ini"
+run 1 online "$s731" firmware-update "$dir/set/header.upd"
+grep -q '^ptpcfg online: die Station 127\.0\.0\.1:[0-9]* antwortet noch nicht; es wird bis zu 2 s gewartet \.\.\.$' "$dir/err" ||
+  fail "silent station: the wait is not announced: $(cat "$dir/err")"
+tail -n 1 "$dir/err" | grep -q 'hat 2 s lang nicht geantwortet' || fail "silent station: not explained: $(cat "$dir/err")"
+stopSim
 echo "firmware command: all cases passed"

@@ -8,6 +8,11 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <memory>
 
 #include "app/app_settings.h"
@@ -15,7 +20,10 @@
 #include "document/ptp_doc.h"
 #include "host/messages.h"
 #include "online/firmware_transfer.h"
+#include "online/online_connection.h"
+#include "online/station_trouble.h"
 #include "online/ui/firmware_dialog.h"
+#include "online/ui/pump.h"
 #include "online/y5lib.h"
 #include "tests/support/memory_registry.h"
 #include "tools/cpsim/firmware_records.h"
@@ -98,6 +106,56 @@ private slots:
         dialog.ReadModule();
         QCOMPARE(text(dialog, "moduleVersion"), QString("- - - - - - - -"));
         QCOMPARE(doc.m_bFirmwareMissing, 1);
+    }
+
+    // Without a station nothing is read and nothing is sent: the module is not taken for one
+    // without firmware (closing the program must not ask about it), and after the messages the
+    // user reads where no station was found and what to check.
+    void noStationMarksNoFirmwareMissing() {
+        // a port that refuses connections: bound, never listening
+        const int closed = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QVERIFY(::bind(closed, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0);
+        socklen_t length = sizeof a;
+        QVERIFY(::getsockname(closed, reinterpret_cast<sockaddr*>(&a), &length) == 0);
+        const QString endpoint = QString("127.0.0.1:%1").arg(ntohs(a.sin_port));
+        support::MemoryRegistry registry;
+        registry.write(host::Hive::LocalMachine, std::string(online::kAccessPointKey) + online::kDefaultAccessPoint,
+                       "Endpoint", endpoint.toStdString());
+        online::SetRegistry(&registry);
+        host::RecordingMessages messages;
+        host::ScopedMessageService service(messages);
+        for (int module : {kCP731, kCP830}) {
+            messages.shown.clear();
+            AppSettings app;
+            CPtpDoc doc(app);
+            doc.m_nModuleType = module;
+            CFirmwareDialog dialog(doc, module == kCP731, true, &registry);
+            dialog.ReadModule();
+            QCOMPARE(text(dialog, "moduleVersion"), QString("- - - - - - - -"));
+            QCOMPARE(doc.m_bFirmwareMissing, 0);
+            QVERIFY(!messages.shown.empty());
+            QCOMPARE(messages.shown[messages.shown.size() - 2].id, online::kFwNotConnected);
+            const QString plain = QString::fromStdString(messages.shown.back().text);
+            QVERIFY2(plain.startsWith("Keine Verbindung zur Station: unter " + endpoint), qPrintable(plain));
+        }
+        online::SetRegistry(nullptr);
+        ::close(closed);
+    }
+
+    // The window shows the wait cursor while a station keeps it waiting, and only then.
+    void waitCursorWhileAStationKeepsUsWaiting() {
+        InstallWaitCursor();
+        QVERIFY(!QGuiApplication::overrideCursor());
+        online::TellSlowStation(true, "127.0.0.1:1", 5000);
+        QVERIFY(QGuiApplication::overrideCursor());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        online::TellSlowStation(false, "127.0.0.1:1", 5000);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        online::SetSlowStationNotice({});
+        online::SetWaitIndicator({});
     }
 
     void transferToTheEnd() {

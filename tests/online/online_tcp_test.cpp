@@ -19,6 +19,7 @@
 #include "online/codes.h"
 #include "online/online_connection.h"
 #include "online/record_address.h"
+#include "online/station_trouble.h"
 #include "online/y5lib.h"
 #include "tests/support/memory_registry.h"
 #include "tests/support/module_factory.h"
@@ -115,13 +116,28 @@ TEST_F(OnlineTcp, DirectRouteOverLoopback) {
 }
 
 // A station that takes the request and never answers: the call comes back with the timeout.
+// A station that stops answering: the request's code, the user told in plain words, and a wait
+// that lasts beyond a second announced when it has and again when it ends.
 TEST_F(OnlineTcp, SilentStationTimesOut) {
-    station.SetFaults({.silentAfter = 1});
-    Point(std::to_string(port), 200);
-    ASSERT_EQ(connection.OpenConnection(true, false, handle, directHandle), 1);
-    int state = -1;
-    EXPECT_EQ(connection.ReadCpuState(state), kTimeout);
-    EXPECT_EQ(connection.CloseConnection(handle, 0), kConnectionLost);
+    std::vector<bool> told;
+    SetSlowStationNotice([&told](bool waiting, const std::string&, int) { told.push_back(waiting); });
+    for (int requestMs : {200, 1200}) {
+        told.clear();
+        station.SetFaults({.silentAfter = 1});
+        Point(std::to_string(port), requestMs);
+        ASSERT_EQ(connection.OpenConnection(true, false, handle, directHandle), 1);
+        const StationTroubleWatch trouble;
+        int state = -1;
+        EXPECT_EQ(connection.ReadCpuState(state), kTimeout);
+        EXPECT_EQ(connection.CloseConnection(handle, 0), kConnectionLost);
+        ASSERT_TRUE(trouble.News()) << requestMs;
+        const std::string expected = "Die Station unter 127.0.0.1:" + std::to_string(port) + " hat " +
+                                     std::to_string(requestMs > 1000 ? 2 : 1) + " s lang nicht geantwortet";
+        EXPECT_EQ(trouble.News()->rfind(expected, 0), 0u) << *trouble.News();
+        const std::vector<bool> announced = requestMs > 1000 ? std::vector<bool>{true, false} : std::vector<bool>{};
+        EXPECT_EQ(told, announced) << requestMs;
+    }
+    SetSlowStationNotice({});
 }
 
 TEST_F(OnlineTcp, DroppedConnectionAndSlowStation) {
@@ -148,20 +164,29 @@ TEST_F(OnlineTcp, UnreachableEndpointsGiveNoStation) {
     ASSERT_EQ(::bind(closed, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     ASSERT_EQ(::getsockname(closed, reinterpret_cast<sockaddr*>(&a), &len), 0);
     const std::string unused = std::to_string(ntohs(a.sin_port));  // bound, not listening
+    const std::string invalid = "Keine Verbindung zur Station: der Wert Endpoint unter " + kKey +
+                                " in hklm.ini ist kein gültiger Endpunkt";
     struct Case {
         const char* what;
         std::string endpoint;
         std::int32_t result;
+        std::string says;  // what the user reads after the messages
     } cases[] = {
-        {"nobody listens", "127.0.0.1:" + unused, kNoStation},
-        {"no port number", "127.0.0.1:x", kNoStation},
-        {"port out of range", "127.0.0.1:70000", kNoStation},
-        {"no host", ":" + std::to_string(port), kNoStation},
+        {"nobody listens", "127.0.0.1:" + unused, kNoStation,
+         "Keine Verbindung zur Station: unter 127.0.0.1:" + unused + " (Zugangspunkt Y5ONLINE) nimmt keine Station "
+         "Verbindungen an. Prüfen Sie, ob die Station läuft und ob der Wert Endpoint unter " + kKey + " in hklm.ini "
+         "auf sie zeigt."},
+        {"no port number", "127.0.0.1:x", kNoStation, invalid},
+        {"port out of range", "127.0.0.1:70000", kNoStation, invalid},
+        {"no host", ":" + std::to_string(port), kNoStation, invalid},
     };
     for (const Case& c : cases) {
         registry.write(host::Hive::LocalMachine, kKey, "Endpoint", c.endpoint);
+        const StationTroubleWatch trouble;
         EXPECT_EQ(connection.OpenConnection(true, false, handle, directHandle), 0) << c.what;
         EXPECT_EQ(connection.LastResult(), c.result) << c.what;
+        ASSERT_TRUE(trouble.News()) << c.what;
+        EXPECT_EQ(trouble.News()->rfind(c.says, 0), 0u) << c.what << ": " << *trouble.News();
     }
     ::close(closed);
 }

@@ -619,6 +619,62 @@ private slots:
         QCOMPARE(messages.shown[1].title, std::string("Kopf-/Fußzeilen"));
     }
 
+    // An emptied number field falls back to its spin's position: the record's value, or what
+    // the arrows (or Up and Down in the field) set last; a typed value moves no spin.
+    void pageLayoutEmptiedFieldTakesTheSpinsPosition_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("steps");  // u, d: Up/Down keys; U, D: the arrow buttons; a number: typed and left
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("left margin, as opened") << "byLeftMargin" << "" << "3" << "Linker Rand";
+        QTest::newRow("left margin, two Up keys") << "byLeftMargin" << "uu" << "5" << "Linker Rand";
+        QTest::newRow("left margin, typed 7") << "byLeftMargin" << "7" << "3" << "Linker Rand";
+        QTest::newRow("lines per page, down arrow") << "byLinesPerPage" << "D" << "49" << "Zeilen pro Seite";
+        QTest::newRow("lines per page, up arrow then typed") << "byLinesPerPage" << "U20" << "51" << "Zeilen pro Seite";
+    }
+    void pageLayoutEmptiedFieldTakesTheSpinsPosition() {
+        QFETCH(QString, field);
+        QFETCH(QString, steps);
+        QFETCH(QString, position);
+        QFETCH(QString, caption);
+        PrinterDoc d;
+        support::MessageRecorder messages;
+        run<CPageLayoutDialog>([&] { return EditPageLayout(d.doc, nullptr); }, [&](CPageLayoutDialog& dlg) {
+            QApplication::setActiveWindow(&dlg);
+            auto* edit = dlg.findChild<QLineEdit*>(field);
+            auto* spin = dlg.findChild<QWidget*>(field + "Spin");
+            QVERIFY(edit && spin);
+            edit->setFocus();
+            QString typed;
+            auto leave = [&] {
+                QTest::keyClick(edit, Qt::Key_Tab);
+                edit->setFocus();
+            };
+            for (const QChar c : steps) {
+                if (c.isDigit()) {
+                    typed += c;
+                    continue;
+                }
+                if (c == 'u' || c == 'd') QTest::keyClick(edit, c == 'u' ? Qt::Key_Up : Qt::Key_Down);
+                else QTest::mouseClick(spin->findChild<QWidget*>(c == 'U' ? "up" : "down"), Qt::LeftButton);
+            }
+            if (!typed.isEmpty()) {
+                edit->selectAll();
+                QTest::keyClicks(edit, typed);
+                leave();
+                QCOMPARE(edit->text(), typed);
+            }
+            QVERIFY(messages.shown.empty());
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            leave();
+            QCOMPARE(edit->text(), position);
+        });
+        QCOMPARE(messages.ids(), std::vector<int>{550});
+        QCOMPARE(messages.shown[0].inserts, std::vector<std::string>{position.toStdString()});
+        QCOMPARE(QString::fromStdString(messages.shown[0].title), caption);
+    }
+
     void pageLayoutOnlineChangesNothing() {
         PrinterDoc d(true);
         const CDbdr before = d.doc.m_CurPrinter;

@@ -319,15 +319,17 @@ void MessagesDialogTest::okToATextFileChangesTheDocument() {
         return folder + (save ? "/" + saveAs : QString("/MELD.ptp"));
     };
     SetMessageTextsPrompts(p);
-    whenOpen([written](CMessagesDialog* d) {
+    bool openAfterOk = false;
+    whenOpen([&openAfterOk](CMessagesDialog* d) {
         typeInto(child<QLineEdit>(d, "number"), "7");
         typeInto(child<QLineEdit>(d, "text"), "sieben");
         QTest::mouseClick(child<QPushButton>(d, "enter"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(d, "ok"), Qt::LeftButton);
-        QCOMPARE(d->isVisible(), !written);
-        if (!written) QTest::mouseClick(child<QPushButton>(d, "cancel"), Qt::LeftButton);
+        openAfterOk = d->isVisible();
+        if (openAfterOk) QTest::mouseClick(child<QPushButton>(d, "cancel"), Qt::LeftButton);
     });
     QCOMPARE(EditMessageTexts(f.doc, nullptr), written);
+    QCOMPARE(openAfterOk, !written);
     QCOMPARE(proposed, QStringList({"*.ptp", "MELD"}));
     QCOMPARE(f.doc.IsModified(), written);
     QCOMPARE(f.doc.m_bTextPresent, 0);  // the texts went to the file, not into a text SDB
@@ -355,22 +357,29 @@ void MessagesDialogTest::fileDialogsProposeTheirNames_data() {
 void MessagesDialogTest::fileDialogsProposeTheirNames() {
     QFETCH(bool, save);
     QFETCH(QString, name);
+    // What the dialog shows is read while it runs and compared once it is closed.
     bool seen = false;
+    QString title, suffix, shownName;
+    QStringList filters;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
     QTimer::singleShot(0, [&] {
         auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dlg) return;
         seen = true;
-        QCOMPARE(dlg->windowTitle(), QStringLiteral("Parlino"));
-        QCOMPARE(dlg->nameFilters(), QStringList{"SdB Files (*.ptp)"});
-        QCOMPARE(dlg->defaultSuffix(), QStringLiteral("ptp"));
-        QCOMPARE(dlg->acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        auto* edit = dlg->findChild<QLineEdit*>("fileNameEdit");
-        QVERIFY(edit);
-        QCOMPARE(edit->text(), name);
+        title = dlg->windowTitle();
+        filters = dlg->nameFilters();
+        suffix = dlg->defaultSuffix();
+        mode = dlg->acceptMode();
+        if (auto* edit = dlg->findChild<QLineEdit*>("fileNameEdit")) shownName = edit->text();
         dlg->reject();
     });
     QVERIFY(DefaultMessageTextsPrompts().fileName(save, name, nullptr).isEmpty());
     QVERIFY(seen);
+    QCOMPARE(title, QStringLiteral("Parlino"));
+    QCOMPARE(filters, QStringList{"SdB Files (*.ptp)"});
+    QCOMPARE(suffix, QStringLiteral("ptp"));
+    QCOMPARE(mode, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    QCOMPARE(shownName, name);
 }
 
 void MessagesDialogTest::helpOpensTheDialogsTopic() {

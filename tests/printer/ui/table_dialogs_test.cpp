@@ -67,14 +67,22 @@ bool run(const std::function<bool()>& open, const std::function<void(D&)>& drive
     return changed;
 }
 
-// Types `text` into a cell and ends the entry with Enter.
-void typeIntoCell(CGridTable* grid, int row, int column, const QString& text) {
+// Types `text` into a cell and leaves the entry open, the editor holding the focus.
+QLineEdit* startEntry(CGridTable* grid, int row, int column, const QString& text) {
     grid->setCurrentCell(row, column);
     grid->editItem(grid->item(row, column));
     QLineEdit* editor = grid->cellEditor();
-    QVERIFY(editor);
+    if (!editor) return nullptr;
+    editor->setFocus();
     editor->selectAll();
     QTest::keyClicks(editor, text);
+    return editor;
+}
+
+// Types `text` into a cell and ends the entry with Enter.
+void typeIntoCell(CGridTable* grid, int row, int column, const QString& text) {
+    QLineEdit* editor = startEntry(grid, row, column, text);
+    QVERIFY(editor);
     QTest::keyClick(editor, Qt::Key_Return);
 }
 
@@ -101,18 +109,6 @@ bool runTable(Table which, CPtpDoc& doc, const std::function<void(QDialog&, CGri
                                         [&](CCharacterSetDialog& d) { driveActive(d); });
     return run<CControlCharactersDialog>([&] { return EditControlCharacters(doc, nullptr); },
                                          [&](CControlCharactersDialog& d) { driveActive(d); });
-}
-
-// Types `text` into a cell and leaves the entry open, the editor holding the focus.
-QLineEdit* startEntry(CGridTable* grid, int row, int column, const QString& text) {
-    grid->setCurrentCell(row, column);
-    grid->editItem(grid->item(row, column));
-    QLineEdit* editor = grid->cellEditor();
-    if (!editor) return nullptr;
-    editor->setFocus();
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    return editor;
 }
 
 // The combo box of the sets or emulations.

@@ -61,6 +61,10 @@ int CPtPApp::InitInstance(const std::string& commandLine, bool embedded, host::R
     // The printer buttons open the printer output's dialogs; the driver button the driver
     // information (CP 831-2) or the driver loading.
     m_pView->SetDialogs({EditPageLayout, EditCharacterSet, EditControlCharacters, EditMessageTexts, OpenDriverDialog});
+    // "Hilfe" of the messages dialog opens its topic in the module's help file, as F1 does.
+    MessageTextsPrompts prompts;
+    prompts.help = [frame = m_pMainFrame.get()](int topic) { frame->OpenHelp(topic); };
+    SetMessageTextsPrompts(prompts);
     m_pMainFrame->setCentralWidget(m_pView);
     m_pDoc->SetView(m_pView);
     m_pView->SetDocument(m_pDoc.get());
@@ -74,6 +78,7 @@ int CPtPApp::InitInstance(const std::string& commandLine, bool embedded, host::R
 }
 
 int CPtPApp::ExitInstance() {
+    SetMessageTextsPrompts(DefaultMessageTextsPrompts());  // the frame its help went to is gone
     m_pAutomation.reset();
     m_pMainFrame.reset();
     m_pDoc.reset();

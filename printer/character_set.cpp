@@ -37,8 +37,6 @@ CellEdit CharacterSetModel::edit(int row, std::string_view entry, const Ask& ask
         if (!std::isxdigit(static_cast<unsigned char>(c))) return out;
         text += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
-    // An empty cell would leave the table without a code: refused before anything is asked.
-    if (text.empty()) return out;
     if (!userSelected_) {
         if (!ask(Notice(userExists_ ? kAskOverwrite : kAskCreate, kCaption))) {
             out.taken = true;
@@ -47,6 +45,9 @@ CellEdit CharacterSetModel::edit(int row, std::string_view entry, const Ask& ask
         }
         userExists_ = userSelected_ = true;
     }
+    // An empty cell would leave the table without a code. It is refused only now, so that
+    // a Yes above has made the user set all the same, and a No has ended the entry.
+    if (text.empty()) return out;
     cells_[row] = text;
     out.taken = true;
     out.text = text;

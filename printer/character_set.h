@@ -46,8 +46,9 @@ public:
     const std::string& printerText(int row) const { return cells_[row]; }
 
     // A printer code typed into row `row` when its editing ends. Hex digits only, at most
-    // two, never empty. Changing the built-in set asks whether the user set is to be made
-    // (or overwritten); No puts the previous code back.
+    // two. Changing the built-in set asks whether the user set is to be made (or
+    // overwritten); No puts the previous code back. An empty entry is asked about like any
+    // other, then refused (after a Yes the user set exists and is shown all the same).
     CellEdit edit(int row, std::string_view entry, const Ask& ask);
 
     // The combo box selection: 0 "IBM", 1 "User-Defined" (when it exists).

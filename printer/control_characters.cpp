@@ -63,6 +63,11 @@ CtrlTable BuildCtrlTable(const std::vector<CtrlRow>& rows) {
     return t;
 }
 
+std::vector<CtrlRow> AsStored(const std::vector<CtrlRow>& rows) {
+    const CtrlTable t = BuildCtrlTable(rows);
+    return ParseCtrlTable(t.bytes.data(), t.bytes.size(), t.count, t.length);
+}
+
 int CtrlTableSize(const std::vector<CtrlRow>& rows) {
     int size = 0;
     for (const CtrlRow& r : rows)
@@ -156,15 +161,16 @@ CellEdit ControlCharacterModel::edit(int row, int column, std::string_view entry
     if (row < 0 || row >= rowCount() || column < kLetter || column > kOff) return out;
     std::string text;
     if (column == kLetter) {
-        if (entry.size() != 1) return out;
-        const char c = entry[0];
-        if (c != ' ' && !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return out;
-        text.assign(1, c);
+        if (entry.size() > 1) return out;
+        if (!entry.empty()) {
+            const char c = entry[0];
+            if (c != ' ' && !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return out;
+            text.assign(1, c);
+        }
     } else {
+        // Blanks alone are an entry: a sequence of no bytes.
         auto grouped = RegroupSequence(entry);
         if (!grouped) return out;
-        // A sequence without a single digit is no entry.
-        if (grouped->find_first_not_of(' ') == std::string::npos) return out;
         text = *grouped;
     }
     if (!userActive()) {
@@ -175,6 +181,9 @@ CellEdit ControlCharacterModel::edit(int row, int column, std::string_view entry
         }
         makeUser();
     }
+    // Nothing typed is refused only now: a Yes above has made the user emulation all the same,
+    // and a No has ended the entry.
+    if (text.empty()) return out;
     CtrlRow& r = rows_[row];
     if (column == kLetter) r.letter = static_cast<uint8_t>(text[0]);
     else (column == kOn ? r.on : r.off) = text;
@@ -210,7 +219,8 @@ bool ControlCharacterModel::deleteRows(std::vector<int> rows) {
 
 void ControlCharacterModel::select(int index) {
     if (index == selected_ || index < 0 || index > kUserIndex || (index == kUserIndex && !userExists_)) return;
-    if (userActive()) userRows_ = rows_;
+    // The user emulation is kept as OK would store it, so that it comes back as stored.
+    if (userActive()) userRows_ = AsStored(rows_);
     selected_ = index;
     rows_ = index == kUserIndex ? userRows_ : builtIn(index);
 }

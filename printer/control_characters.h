@@ -43,6 +43,10 @@ struct CtrlTable {
 };
 CtrlTable BuildCtrlTable(const std::vector<CtrlRow>& rows);
 
+// The rows as they read back from the table BuildCtrlTable makes of them: sequences in
+// two-digit groups ("1" gives "01"), the rows behind the 254-byte cut blank.
+std::vector<CtrlRow> AsStored(const std::vector<CtrlRow>& rows);
+
 // The bytes the rows need: per row its letter, its sequence bytes and the two counts.
 int CtrlTableSize(const std::vector<CtrlRow>& rows);
 
@@ -97,9 +101,11 @@ public:
     std::string cellText(int row, int column) const;
 
     // An entry when the editing of a cell ends. Column 1 takes one letter or a blank,
-    // columns 2 and 3 hex digits and blanks (regrouped). Changing a built-in emulation asks
-    // whether the user emulation is to be made (or overwritten); No puts the previous content
-    // back. A table that now needs more than 254 bytes gives a notice; the entry stays.
+    // columns 2 and 3 hex digits and blanks (regrouped; blanks alone are a sequence of no
+    // bytes). Changing a built-in emulation asks whether the user emulation is to be made (or
+    // overwritten); No puts the previous content back. An empty entry is asked about like any
+    // other, then refused. A table that now needs more than 254 bytes gives a notice; the
+    // entry stays.
     CellEdit edit(int row, int column, std::string_view entry, const Ask& ask);
 
     // "&Neue Anweisung": the row index of the new instruction, or nullopt with the notice to
@@ -114,7 +120,8 @@ public:
     // any other selection.
     bool deleteRows(std::vector<int> rows);
 
-    // The combo box selection; the user emulation survives a built-in one being shown.
+    // The combo box selection; the user emulation survives a built-in one being shown, in the
+    // form OK would store it (AsStored).
     void select(int index);
 
     static rules::Verdict stillEditing() { return Notice(kStillEditing, kCaption); }

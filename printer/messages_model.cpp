@@ -364,9 +364,13 @@ void MessagesModel::finishToSdb() {
     store.head.wFirstIndex = static_cast<uint16_t>(low);
     store.head.wLastIndex = static_cast<uint16_t>(high);
     store.count = high - low + 1;
-    data_->name = nameRecord(name_, version_);
-    store.name = data_->name;
     data_->present = true;
+    takeNameAndVersion();
+}
+
+void MessagesModel::takeNameAndVersion() {
+    data_->name = nameRecord(name_, version_);
+    data_->store.name = data_->name;
     changed_ = true;
 }
 
@@ -387,6 +391,8 @@ bool MessagesModel::finishToFile(const std::string& path, const ShowMessage& sho
         printer::show(show, {kMsgFileNotWritten, {error}});
         return false;
     }
+    // The text block itself stays as it was; its name and version are the ones OK checked.
+    takeNameAndVersion();
     return true;
 }
 

@@ -135,16 +135,19 @@ public:
     // "SDB": the text block built from the list; the dialog closes with OK.
     void finishToSdb();
     // "Datei": writes the list as a text file to `path`. Closes (true) when the file was
-    // written, and also when writing failed after it was created; a file that cannot be created
-    // keeps the dialog open without a message; a list too large for a file gives 538.
+    // written; a file that cannot be written keeps the dialog open with the reason (message
+    // 10650 with the system's words); a list too large for a file gives 538.
     bool finishToFile(const std::string& path, const ShowMessage& show);
-    // The text data as the dialog hands it back after it closed with OK (the document's own for
-    // a dialog that stored to a file).
+    // The text data as the dialog hands it back after it closed with OK: for a dialog that
+    // stored to a file the document's own text block under the name and version OK checked.
     const TextData& result() const { return *data_; }
-    // The dialog closed with OK and changed the text data.
+    // The dialog closed with OK (to the text SDB or a file) or deleted the text SDB: the
+    // document takes result() and is modified.
     bool changedData() const { return changed_; }
 
 private:
+    // OK's name and version into the text data; the document takes it.
+    void takeNameAndVersion();
     void openFromSdb(const ShowMessage& show);
     void openFromFile(const std::string& title, const std::string& contents, const ShowMessage& show);
     std::optional<int> numberValue() const;

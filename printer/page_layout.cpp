@@ -8,7 +8,11 @@
 namespace printer {
 
 PageLayoutModel::PageLayoutModel(const CDbdr& record, const std::array<uint16_t, 4>& lineLengths, bool readOnly)
-    : leftPos_(record.byLeftMargin), linesPos_(record.byLinesPerPage), readOnly_(readOnly) {
+    : leftPos_(record.byLeftMargin),
+      linesPos_(record.byLinesPerPage),
+      leftValue_(record.byLeftMargin),
+      linesValue_(record.byLinesPerPage),
+      readOnly_(readOnly) {
     leftMargin = std::to_string(record.byLeftMargin);
     linesPerPage = std::to_string(record.byLinesPerPage);
     lineEnd = record.byLineEnd >= 1 && record.byLineEnd <= 4 ? record.byLineEnd - 1 : -1;
@@ -26,16 +30,27 @@ std::array<std::string, 4> PageLayoutModel::lineEndNames() {
     return {res::text(10471), res::text(10472), res::text(10473), res::text(10474)};
 }
 
+void PageLayoutModel::spun(rules::Field field, int value) {
+    value = std::clamp(value, 0, kSpinMax);
+    if (field == rules::Field::LeftMargin) {
+        leftPos_ = leftValue_ = value;
+        leftMargin = std::to_string(value);
+    } else if (field == rules::Field::LinesPerPage) {
+        linesPos_ = linesValue_ = value;
+        linesPerPage = std::to_string(value);
+    }
+}
+
 rules::Verdict PageLayoutModel::leaveLeftMargin() {
     rules::Verdict v = rules::checkLeftMargin(rules::readNumber(leftMargin), leftPos_);
-    leftPos_ = v.value;
+    leftValue_ = v.value;
     leftMargin = std::to_string(v.value);
     return v;
 }
 
 rules::Verdict PageLayoutModel::leaveLinesPerPage() {
     rules::Verdict v = rules::checkLinesPerPage(rules::readNumber(linesPerPage), linesPos_);
-    linesPos_ = v.value;
+    linesValue_ = v.value;
     linesPerPage = std::to_string(v.value);
     return v;
 }
@@ -51,14 +66,14 @@ int PageLayoutModel::footerLines() const { return !lines[kFooter2].empty() ? 2 :
 rules::Verdict PageLayoutModel::ok() {
     if (rules::Verdict v = leaveLeftMargin(); !v.accepted) return v;
     if (rules::Verdict v = leaveLinesPerPage(); !v.accepted) return v;
-    return rules::checkPageLayout(linesPos_, !lines[kHeader1].empty(), !lines[kHeader2].empty(),
+    return rules::checkPageLayout(linesValue_, !lines[kHeader1].empty(), !lines[kHeader2].empty(),
                                   !lines[kFooter1].empty(), !lines[kFooter2].empty())
         .verdict;
 }
 
 void PageLayoutModel::writeBack(CDbdr& record, std::array<uint16_t, 4>& lineLengths) const {
-    record.byLeftMargin = static_cast<uint8_t>(leftPos_);
-    record.byLinesPerPage = static_cast<uint8_t>(linesPos_);
+    record.byLeftMargin = static_cast<uint8_t>(leftValue_);
+    record.byLinesPerPage = static_cast<uint8_t>(linesValue_);
     if (lineEnd >= 0 && lineEnd <= 3) record.byLineEnd = static_cast<uint8_t>(lineEnd + 1);
     record.byHeaderLines = static_cast<uint8_t>(headerLines());
     record.byFooterLines = static_cast<uint8_t>(footerLines());

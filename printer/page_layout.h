@@ -28,9 +28,13 @@ public:
     int lineEnd = 2;                      // combo position: 0 CR, 1 LF, 2 CR LF, 3 LF CR; -1 none
     std::array<std::string, 4> lines;     // header 1, header 2, footer 1, footer 2
 
-    // The spin controls' positions: the last values the fields took.
+    // The spin controls' positions: the record's values at the start, then what the arrows
+    // set last. An emptied field falls back to its spin's position.
     int leftMarginPosition() const { return leftPos_; }
     int linesPerPagePosition() const { return linesPos_; }
+    // An arrow of the spin control of field LeftMargin or LinesPerPage (or Up/Down in the
+    // field) set the field to `value`: the field holds it and it is the spin's position.
+    void spun(rules::Field field, int value);
     // The terminator names of the combo box ("CR", "LF", "CR LF", "LF CR").
     static std::array<std::string, 4> lineEndNames();
 
@@ -54,7 +58,8 @@ private:
     int headerLines() const;
     int footerLines() const;
 
-    int leftPos_ = 0, linesPos_ = 0;
+    int leftPos_ = 0, linesPos_ = 0;        // the spins' positions
+    int leftValue_ = 0, linesValue_ = 0;    // the values the fields took last
     bool readOnly_ = false;
 };
 

@@ -51,8 +51,8 @@ CCharacterSetDialog::CCharacterSetDialog(printer::CharacterSetModel& model, QWid
     m_grid->setCommit([this](int row, int column, const QString& entry) -> std::optional<QString> {
         if (column != kPrinterCode) return std::nullopt;
         const printer::CellEdit e = m_model.edit(row, entry.toStdString(), printerui::asker());
+        fillSets();  // a Yes to the question made the user set, whether the entry is taken or not
         if (!e.taken) return std::nullopt;
-        fillSets();
         return QString::fromStdString(e.text);
     });
 
@@ -104,6 +104,8 @@ void CCharacterSetDialog::fillPrinterCodes() {
 }
 
 void CCharacterSetDialog::onSetChosen(int index) {
+    // The edited cell's entry is taken first; a refused one keeps the set shown.
+    if (!m_grid->finishEditing()) return fillSets();
     m_model.select(index);
     fillSets();
     fillPrinterCodes();

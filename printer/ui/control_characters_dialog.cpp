@@ -67,8 +67,8 @@ CControlCharactersDialog::CControlCharactersDialog(printer::ControlCharacterMode
 
     m_grid->setCommit([this](int row, int column, const QString& entry) -> std::optional<QString> {
         const printer::CellEdit e = m_model.edit(row, column, entry.toStdString(), printerui::asker());
+        fillEmulations();  // a Yes to the question made the user emulation, taken entry or not
         if (!e.taken) return std::nullopt;
-        fillEmulations();
         printerui::showVerdict(e.notice);
         return QString::fromStdString(e.text);
     });
@@ -171,6 +171,8 @@ void CControlCharactersDialog::fillGrid() {
 }
 
 void CControlCharactersDialog::onEmulationChosen(int index) {
+    // The edited cell's entry is taken first; a refused one keeps the emulation shown.
+    if (!m_grid->finishEditing()) return fillEmulations();
     m_model.select(index);
     fillEmulations();
     fillGrid();

@@ -22,6 +22,9 @@ CGridTable::CGridTable(QWidget* parent) : QTableWidget(parent) {
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setWordWrap(false);
+    // A click on a header selects other cells: it leaves the edited cell as a click on a cell does.
+    horizontalHeader()->viewport()->installEventFilter(this);
+    verticalHeader()->viewport()->installEventFilter(this);
 }
 
 QTableWidgetItem* CGridTable::fixedItem(const QString& text) {
@@ -43,14 +46,15 @@ QLineEdit* CGridTable::cellEditor() const { return static_cast<CGridDelegate*>(i
 
 bool CGridTable::finishEditing() {
     auto* d = static_cast<CGridDelegate*>(itemDelegate());
-    return !d->editor() || d->finish(QAbstractItemDelegate::NoHint);
+    QLineEdit* e = d->editor();
+    if (!e || d->finish(QAbstractItemDelegate::NoHint)) return true;
+    e->setFocus();
+    return false;
 }
 
 bool CGridTable::tryCommit(QLineEdit* editor, const QModelIndex& index) {
     if (!m_commit || !index.isValid()) return true;
-    m_busy = true;
     const std::optional<QString> shown = m_commit(index.row(), index.column(), editor->text());
-    m_busy = false;
     if (!shown) return false;
     editor->setText(*shown);
     return true;
@@ -109,17 +113,40 @@ void CGridTable::keyPressEvent(QKeyEvent* event) {
         emit tabOut(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
         return;
     }
+    // Keys the cell's editor leaves to the table: those that move to another cell go through
+    // moveCursor(), which ends the entry first; any other (a search by letter, F2) could
+    // only drop the entry and does nothing.
+    if (isEditing()) {
+        switch (event->key()) {
+        case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Left: case Qt::Key_Right:
+        case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown:
+            break;
+        default:
+            event->accept();
+            return;
+        }
+    }
     QTableWidget::keyPressEvent(event);
 }
 
+QModelIndex CGridTable::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // Leaving the edited cell takes its entry; a refused one keeps the cell.
+    if (!finishEditing()) return currentIndex();
+    return QTableWidget::moveCursor(action, modifiers);
+}
+
 void CGridTable::mousePressEvent(QMouseEvent* event) {
-    // A refused entry keeps its cell: the click only brings the editor back.
-    if (QLineEdit* e = cellEditor()) {
-        QApplication::beep();
-        e->setFocus();
-        return;
-    }
+    // A click on another cell leaves the edited one; a refused entry keeps its cell and the
+    // click only brings the editor back.
+    if (!finishEditing()) return;
     QTableWidget::mousePressEvent(event);
+}
+
+bool CGridTable::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress &&
+        (watched == horizontalHeader()->viewport() || watched == verticalHeader()->viewport()) && !finishEditing())
+        return true;
+    return QTableWidget::eventFilter(watched, event);
 }
 
 bool CGridTable::focusNextPrevChild(bool next) {
@@ -191,16 +218,16 @@ bool CGridDelegate::eventFilter(QObject* object, QEvent* event) {
             if (finish(QAbstractItemDelegate::NoHint)) emit m_table->tabOut(forward);
             return true;
         }
+        case Qt::Key_Escape:
+            // An entry ends by being taken, never by being dropped.
+            QApplication::beep();
+            return true;
         default:
             break;
         }
     } else if (event->type() == QEvent::FocusOut) {
-        // The focus going to a message box or another window is no end of the entry.
-        auto* focus = static_cast<QFocusEvent*>(event);
-        if (m_table->m_busy || focus->reason() == Qt::ActiveWindowFocusReason ||
-            focus->reason() == Qt::PopupFocusReason)
-            return false;
-        finish(QAbstractItemDelegate::NoHint);
+        // The focus going elsewhere (OK, a message box, another window) is no end of the entry;
+        // the default handling would take it.
         return false;
     }
     return QStyledItemDelegate::eventFilter(object, event);

@@ -1,8 +1,10 @@
 #pragma once
 // CGridTable: the table of the character set and control characters dialogs. A cell's entry
-// is handed to the dialog's model when its editing ends (Enter, Tab, leaving the cell); a
-// refused entry stays in the cell's editor with a beep, a taken one is shown as the model
-// gives it back. Tab and Shift+Tab leave the table for the dialog's next or previous control.
+// is handed to the dialog's model when its editing ends (Enter, Tab, moving to another cell
+// with the keys or the mouse); a refused entry stays in the cell's editor with a beep, a
+// taken one is shown as the model gives it back. The focus going elsewhere (OK, the list of
+// sets) is no end of the entry: the dialog finds the cell still being edited. Tab and
+// Shift+Tab leave the table for the dialog's next or previous control.
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -27,7 +29,7 @@ public:
     bool isEditing() const;
     QLineEdit* cellEditor() const;
     // Ends the open cell's editing as Enter does; false when the entry is refused (the editor
-    // stays open). True when no cell is being edited.
+    // stays open, beeps and gets the focus back). True when no cell is being edited.
     bool finishEditing();
 
     // An item that only shows: not editable, in the grey of the fixed columns.
@@ -59,6 +61,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -66,7 +70,6 @@ private:
     bool tryCommit(QLineEdit* editor, const QModelIndex& index);
 
     Commit m_commit;
-    bool m_busy = false;  // a commit is asking its question
 };
 
 // The cell editor's events: commits through the table's Commit.

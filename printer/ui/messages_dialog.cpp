@@ -43,12 +43,12 @@ QString fileDialog(bool save, const QString& name, QWidget* parent) {
     dlg.setDefaultSuffix(QStringLiteral("ptp"));
     if (save) {
         dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.selectFile(name);
     } else {
         // a new name is taken too: it reads as an empty file
         dlg.setAcceptMode(QFileDialog::AcceptOpen);
         dlg.setFileMode(QFileDialog::AnyFile);
     }
+    dlg.selectFile(name);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
     return dlg.selectedFiles().first();
 }
@@ -197,7 +197,7 @@ void CMessagesDialog::build() {
     connect(m_ok, &QPushButton::clicked, this, &CMessagesDialog::onOk);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_help, &QPushButton::clicked, this, [] {
-        if (prompts().help) prompts().help();
+        if (prompts().help) prompts().help(kHelpTopic);
     });
 
     m_size = new QLabel(this);

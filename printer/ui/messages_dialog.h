@@ -30,8 +30,9 @@ struct MessageTextsPrompts {
     std::function<printer::Choice(int mode, QWidget* parent)> choose;
     // A file dialog for opening (save false) or saving, proposing `name`; empty when cancelled.
     std::function<QString(bool save, const QString& name, QWidget* parent)> fileName;
-    // "Hilfe" of the messages dialog; nothing when not set.
-    std::function<void()> help;
+    // "Hilfe" of the messages dialog: opens `topic` of the module's help file. The window
+    // program sets it (it knows the help file); nothing when not set.
+    std::function<void(int topic)> help;
 };
 MessageTextsPrompts DefaultMessageTextsPrompts();
 // Replaces the prompts (an empty function keeps its default); returns the ones in use before.
@@ -40,6 +41,9 @@ MessageTextsPrompts SetMessageTextsPrompts(const MessageTextsPrompts& prompts);
 class CMessagesDialog : public QDialog {
     Q_OBJECT
 public:
+    // The dialog's topic in the module's help file: the dialog help base and the dialog's number.
+    static constexpr int kHelpTopic = 0x20000 + 163;
+
     // Opens the model (its opening messages are shown now).
     CMessagesDialog(const printer::MessagesModel::Setup& setup, QWidget* parent = nullptr);
     ~CMessagesDialog() override;

@@ -35,6 +35,7 @@ CIsoEditbox* numberField(const char* name, QWidget* parent, CSpinButton*& spin) 
     const QFontMetrics fm(edit->font());
     edit->setFixedWidth(fm.horizontalAdvance(QStringLiteral("0000")) + 16);
     spin = new CSpinButton(edit, parent);
+    spin->setObjectName(QString::fromLatin1(name) + "Spin");
     spin->setRange(0, Model::kSpinMax);
     return edit;
 }
@@ -65,6 +66,12 @@ CPageLayoutDialog::CPageLayoutDialog(printer::PageLayoutModel& model, QWidget* p
     }
     m_leftMargin->installEventFilter(this);
     m_linesPerPage->installEventFilter(this);
+    // The arrows move the spin's position, which an emptied field falls back to.
+    auto spun = [this](CSpinButton* spin, CIsoEditbox* edit, rules::Field field) {
+        connect(spin, &CSpinButton::stepped, this, [this, edit, field] { m_model.spun(field, edit->text().toInt()); });
+    };
+    spun(leftSpin, m_leftMargin, rules::Field::LeftMargin);
+    spun(linesSpin, m_linesPerPage, rules::Field::LinesPerPage);
 
     auto* form = new QGridLayout;
     int row = 0;

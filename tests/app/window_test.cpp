@@ -24,6 +24,7 @@
 #include "host/project.h"
 #include "pages/ui/model_page.h"
 #include "pages/ui/protocol_sheet_dialog.h"
+#include "printer/ui/messages_dialog.h"
 #include "tests/support/memory_project.h"
 #include "tests/support/memory_registry.h"
 #include "tests/support/message_recorder.h"
@@ -435,6 +436,14 @@ private slots:
         QTest::keyClick(file, Qt::Key_F1);
         QCOMPARE(topics, QList<int>({32773 + 0x10000}));
         QVERIFY(!file->isVisible());
+
+        // "Hilfe" of the messages dialog opens its topic through the frame.
+        topics.clear();
+        printer::MessagesModel::Setup texts;
+        texts.limits = printer::LimitsFor(kCP731, 0);
+        CMessagesDialog messages(texts);
+        messages.findChild<QPushButton*>("help")->click();
+        QCOMPARE(topics, QList<int>({CMessagesDialog::kHelpTopic}));
         app.m_pDoc->SetModifiedFlag(false);
         app.ExitInstance();
     }

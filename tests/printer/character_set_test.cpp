@@ -157,8 +157,31 @@ TEST(CharacterSet, EntriesThatAreNoPrinterCodeAreRefusedWithoutAQuestion) {
     Answers a;
     CharacterSetModel m(builtInRecord(), 'B', false);
     EXPECT_FALSE(m.edit(0x41, "G1", a.ask()).taken);
-    EXPECT_FALSE(m.edit(0x41, "", a.ask()).taken);
     EXPECT_TRUE(a.asked.empty());
+}
+
+TEST(CharacterSet, AnEmptyEntryOnTheBuiltInSetAsksFirst) {
+    // Yes makes the user set of the table as shown, and the empty entry is refused all the
+    // same; No ends the entry with the old code.
+    struct Case { bool yes; bool taken; const char* shown; int selected; };
+    const Case cases[] = {{true, false, "41", 1}, {false, true, "41", 0}};
+    for (const Case& c : cases) {
+        Answers a;
+        a.yes = c.yes;
+        CharacterSetModel m(builtInRecord(), 'B', false);
+        const auto e = m.edit(0x41, "", a.ask());
+        EXPECT_EQ(a.asked, std::vector<int>{570}) << c.yes;
+        EXPECT_EQ(e.taken, c.taken) << c.yes;
+        if (e.taken) {
+            EXPECT_EQ(e.text, c.shown);
+        }
+        EXPECT_EQ(m.printerText(0x41), c.shown) << c.yes;
+        EXPECT_EQ(m.selected(), c.selected) << c.yes;
+        EXPECT_EQ(m.userExists(), c.yes);
+        CDbdr out;
+        m.writeBack(out);
+        EXPECT_EQ(out.abyCharTable, builtInTable('B')) << c.yes;
+    }
 }
 
 TEST(CharacterSet, SwitchingToIbmAndBackRestoresTheEditedUserSet) {
@@ -174,6 +197,12 @@ TEST(CharacterSet, SwitchingToIbmAndBackRestoresTheEditedUserSet) {
     EXPECT_EQ(m.printerText(0x20), "99");
     EXPECT_EQ(m.printerText(0x21), "DE");
     EXPECT_TRUE(a.asked.empty());
+    // The user set is kept as codes: a one-digit entry comes back in two digits.
+    ASSERT_TRUE(m.edit(0x22, "4", a.ask()).taken);
+    EXPECT_EQ(m.printerText(0x22), "4");
+    m.select(0);
+    m.select(1);
+    EXPECT_EQ(m.printerText(0x22), "04");
 }
 
 TEST(CharacterSet, OkWithIbmDropsTheUserSet) {

@@ -157,7 +157,8 @@ TEST(ControlCharacters, CellEntriesAreCheckedPerColumn) {
         {Model::kLetter, "1", false}, {Model::kLetter, "xy", false}, {Model::kLetter, "", false},
         {Model::kLetter, "\xC3\xA4", false}, {Model::kLetter, "_", false},
         {Model::kOn, "1b", true},     {Model::kOn, "1b 2", true},   {Model::kOn, "", false},
-        {Model::kOn, "  ", false},    {Model::kOff, "zz", false},   {Model::kOff, "0d0a", true},
+        {Model::kOn, "  ", true},     {Model::kOff, " ", true},     {Model::kOff, "zz", false},
+        {Model::kOff, "0d0a", true},  {Model::kOff, "\t", true},
     };
     for (const Case& c : cases) {
         Answers a;
@@ -170,6 +171,70 @@ TEST(ControlCharacters, CellEntriesAreCheckedPerColumn) {
         }
         EXPECT_TRUE(a.asked.empty());
     }
+}
+
+TEST(ControlCharacters, AnEmptyEntryOnABuiltInEmulationAsksFirst) {
+    // Yes makes the user emulation of the rows as shown, and the empty entry is refused all the
+    // same; No ends the entry with the cell as it was.
+    struct Case { int column; bool yes; bool taken; };
+    const Case cases[] = {{Model::kLetter, true, false}, {Model::kLetter, false, true},
+                          {Model::kOn, true, false},     {Model::kOff, false, true}};
+    for (const Case& c : cases) {
+        Answers a;
+        a.script = {c.yes};
+        Model m(withEmulation(1), false);
+        const std::string before = m.cellText(2, c.column);
+        const auto e = m.edit(2, c.column, "", a.ask());
+        EXPECT_EQ(a.asked, std::vector<int>{573}) << c.column << c.yes;
+        EXPECT_EQ(e.taken, c.taken) << c.column << c.yes;
+        if (e.taken) {
+            EXPECT_EQ(e.text, before);
+        }
+        EXPECT_EQ(m.cellText(2, c.column), before);
+        EXPECT_EQ(m.selected(), c.yes ? Model::kUserIndex : 1) << c.column << c.yes;
+        EXPECT_EQ(m.deleteOffered(), c.yes);
+    }
+}
+
+TEST(ControlCharacters, BlanksAloneAreASequenceOfNoBytes) {
+    Answers a;
+    Model m(userEmulation(), false);
+    const auto e = m.edit(0, Model::kOn, "   ", a.ask());
+    ASSERT_TRUE(e.taken);
+    EXPECT_EQ(e.text, "   ");
+    ASSERT_TRUE(m.ok(a.ask()).close);
+    CDbdr out;
+    uint16_t length4 = 0;
+    m.writeBack(out, length4);
+    // The bold entry: its letter, no switch-on bytes, then its five switch-off bytes.
+    EXPECT_EQ(out.abyCtrlTable[0], 'B');
+    EXPECT_EQ(out.abyCtrlTable[1], 0);
+    EXPECT_EQ(out.abyCtrlTable[2], 5);
+    EXPECT_EQ(out.byCtrlLength, 63 - 5);
+}
+
+TEST(ControlCharacters, SwitchingEmulationsKeepsTheUserRowsAsStored) {
+    Answers a;
+    Model m(userEmulation(18), false);  // 171 bytes
+    ASSERT_TRUE(m.edit(5, Model::kOn, "1", a.ask()).taken);
+    ASSERT_TRUE(m.edit(6, Model::kOff, "1 b", a.ask()).taken);
+    // Rows 8 to 20 get ten switch-off bytes each (16 bytes a row from byte 75 on): row 19
+    // starts at byte 251 and crosses 254.
+    const std::string ten = "01 02 03 04 05 06 07 08 09 0A";
+    for (int row = 7; row < 20; ++row) ASSERT_TRUE(m.edit(row, Model::kOff, ten, a.ask()).taken);
+    EXPECT_EQ(m.cellText(5, Model::kOn), "1");
+    const std::vector<CtrlRow> before = m.rows();
+    m.select(2);
+    m.select(Model::kUserIndex);
+    EXPECT_EQ(m.rowCount(), 23);
+    EXPECT_EQ(m.cellText(5, Model::kOn), "01");
+    EXPECT_EQ(m.cellText(6, Model::kOff), "01 0B");
+    EXPECT_EQ(m.rows()[17], before[17]);
+    // The row that crosses the cut keeps what lies before it; the rows behind it are blank.
+    EXPECT_EQ(m.rows()[18], (CtrlRow{'R', "1B", ""}));
+    for (int row = 19; row < 23; ++row) EXPECT_EQ(m.rows()[row], CtrlRow{}) << row;
+    EXPECT_EQ(printer::AsStored(before), m.rows());
+    EXPECT_TRUE(a.asked.empty());
 }
 
 TEST(ControlCharacters, NewInstructionsUpToTwentySix) {

@@ -391,6 +391,32 @@ TEST(MessagesModel, FileModeShowsTheParseMessagesInLineOrder) {
     EXPECT_TRUE(none.list().empty());
 }
 
+TEST(MessagesModel, OkToAFileHandsBackTheDocumentsBlockUnderTheCheckedName) {
+    // The texts went to the file; the document keeps its own text block (present or not), under
+    // the name and version OK checked.
+    for (const bool present : {true, false}) {
+        support::ScratchDir dir("messages-ok");
+        auto data = sdbWith({{3, "drei"}});
+        data->present = present;
+        Shown shown;
+        MessagesModel::Setup setup = fileSetup("export", "2.5\r\n1:eins\r\n");
+        setup.data = data.get();
+        MessagesModel m(setup, shown.fn());
+        ASSERT_TRUE(m.checkOk(shown.fn()).accepted);
+        EXPECT_FALSE(m.changedData());
+        ASSERT_TRUE(m.finishToFile((dir / "EXPORT.ptp").string(), shown.fn()));
+        EXPECT_TRUE(m.changedData());
+        const TextData& r = m.result();
+        EXPECT_EQ(r.present, present);
+        EXPECT_EQ(r.store.text(3), "drei");
+        EXPECT_EQ(r.store.text(1), "");
+        EXPECT_EQ(std::string(r.name.achName.data(), 8), "EXPORT  ");
+        EXPECT_EQ(r.name.byVerHi, 2);
+        EXPECT_EQ(r.name.byVerLo, 5);
+        EXPECT_TRUE(shown.messages.empty());
+    }
+}
+
 TEST(MessagesModel, SavingToAFile) {
     support::ScratchDir dir("messages");
     const std::string path = (dir / "MELD.ptp").string();
@@ -399,7 +425,7 @@ TEST(MessagesModel, SavingToAFile) {
     MessagesModel m(sdbSetup(data.get()), shown.fn());
     ASSERT_TRUE(m.checkOk(shown.fn()).accepted);
     ASSERT_TRUE(m.finishToFile(path, shown.fn()));
-    EXPECT_FALSE(m.changedData());  // the document keeps its block as it was
+    EXPECT_TRUE(m.changedData());  // OK: the document takes the dialog's result
     EXPECT_EQ(ReadTextFile(path), "3.7\r\n1:Gr\xf6\xdf" "e\r\n3:drei\r\n");
     // a file that cannot be written keeps the dialog open and says why
     const std::string missing = (dir / "no" / "x.ptp").string();

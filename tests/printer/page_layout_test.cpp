@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "document/records.h"
@@ -56,12 +57,58 @@ TEST(PageLayout, NumberFieldsAreLimitedWhenLeft) {
         EXPECT_EQ(v.accepted, c.accepted) << c.left << " " << c.typed;
         EXPECT_EQ(v.messageId, c.message) << c.typed;
         EXPECT_EQ(v.captionId, c.accepted ? 0 : c.left ? 421 : 422) << c.typed;
-        EXPECT_EQ(c.left ? m.leftMarginPosition() : m.linesPerPagePosition(), c.value) << c.typed;
+        // Leaving a field moves no spin: its position stays the record's value.
+        EXPECT_EQ(c.left ? m.leftMarginPosition() : m.linesPerPagePosition(), c.left ? 3 : 50) << c.typed;
         EXPECT_EQ(c.left ? m.leftMargin : m.linesPerPage, std::to_string(c.value)) << c.typed;
         if (c.message == 550) {
             EXPECT_EQ(v.inserts, std::vector<std::string>{std::to_string(c.value)});
         }
     }
+}
+
+TEST(PageLayout, AnEmptiedFieldFallsBackToTheSpinsPosition) {
+    // The position is the record's value at the start and then what the arrows set last; a
+    // value typed and taken is not the spin's position.
+    using rules::Field;
+    struct Case { const char* name; Field field; std::optional<int> spun; const char* typed; int position; };
+    const Case cases[] = {
+        {"start", Field::LeftMargin, std::nullopt, nullptr, 3},
+        {"arrows", Field::LeftMargin, 9, nullptr, 9},
+        {"typed", Field::LeftMargin, std::nullopt, "7", 3},
+        {"arrows, then typed", Field::LinesPerPage, 60, "200", 60},
+        {"arrows past the range", Field::LinesPerPage, 300, nullptr, 255},
+    };
+    for (const Case& c : cases) {
+        PageLayoutModel m(record(), Lengths{}, false);
+        const bool left = c.field == Field::LeftMargin;
+        std::string& text = left ? m.leftMargin : m.linesPerPage;
+        auto leave = [&] { return left ? m.leaveLeftMargin() : m.leaveLinesPerPage(); };
+        if (c.spun) m.spun(c.field, *c.spun);
+        if (c.typed) {
+            text = c.typed;
+            ASSERT_TRUE(leave().accepted) << c.name;
+        }
+        text.clear();
+        const rules::Verdict v = leave();
+        EXPECT_EQ(v.messageId, 550) << c.name;
+        EXPECT_EQ(v.inserts, std::vector<std::string>{std::to_string(c.position)}) << c.name;
+        EXPECT_EQ(text, std::to_string(c.position)) << c.name;
+        EXPECT_EQ(left ? m.leftMarginPosition() : m.linesPerPagePosition(), c.position) << c.name;
+    }
+}
+
+TEST(PageLayout, OkStoresWhatTheFieldsHold) {
+    // The arrows' value, or a value typed after them.
+    PageLayoutModel m(record(), Lengths{}, false);
+    m.spun(rules::Field::LinesPerPage, 40);
+    m.spun(rules::Field::LeftMargin, 9);
+    m.leftMargin = "12";
+    ASSERT_TRUE(m.ok().accepted);
+    CDbdr r = record();
+    Lengths lengths{};
+    m.writeBack(r, lengths);
+    EXPECT_EQ(r.byLinesPerPage, 40);
+    EXPECT_EQ(r.byLeftMargin, 12);
 }
 
 TEST(PageLayout, LinesPerPageMustHoldTheHeaderAndFooterLines) {

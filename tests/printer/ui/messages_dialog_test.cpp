@@ -1,6 +1,8 @@
 // The message-text flow as a user sees it, offscreen: the style buttons, Eintragen and the size
 // counter, OK and Cancel against the document, read-only online, the file title check.
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include "printer/ui/choice_dialog.h"
 #include "printer/ui/messages_dialog.h"
 #include "tests/support/module_factory.h"
+#include "tests/support/scratch_dir.h"
 
 class MessagesDialogTest : public QObject {
     Q_OBJECT
@@ -30,6 +33,11 @@ private slots:
     void readOnlyWhenOnline();
     void fileTitleOfNineCharactersIsRefused();
     void choiceDialogButtons();
+    void okToATextFileChangesTheDocument_data();
+    void okToATextFileChangesTheDocument();
+    void fileDialogsProposeTheirNames_data();
+    void fileDialogsProposeTheirNames();
+    void helpOpensTheDialogsTopic();
 };
 
 namespace {
@@ -284,6 +292,108 @@ void MessagesDialogTest::choiceDialogButtons() {
         QTimer::singleShot(0, &d, [&d, &c] { QTest::mouseClick(child<QPushButton>(&d, c.button), Qt::LeftButton); });
         QCOMPARE(d.choose(), c.result);
     }
+}
+
+// OK with "Datei" writes the texts to the file and hands the document its own text block back
+// under the name and version OK checked, so the document is modified; a file that cannot be
+// written says why and keeps the dialog open.
+void MessagesDialogTest::okToATextFileChangesTheDocument_data() {
+    QTest::addColumn<QString>("saveAs");  // below the scratch folder
+    QTest::addColumn<bool>("written");
+    QTest::newRow("written") << "MELD.ptp" << true;
+    QTest::newRow("folder missing") << "fehlt/MELD.ptp" << false;
+}
+
+void MessagesDialogTest::okToATextFileChangesTheDocument() {
+    QFETCH(QString, saveAs);
+    QFETCH(bool, written);
+    support::ScratchDir dir("messages-dialog");
+    const QString folder = QString::fromStdString(dir.path.string());
+    support::ModuleDocument f(kCP731, kProtPrinter, 26);
+    f.doc.SetModifiedFlag(false);
+    const size_t before = f.messages.shown.size();
+    QStringList proposed;
+    MessageTextsPrompts p = answering(printer::Choice::File, printer::Choice::File);
+    p.fileName = [&](bool save, const QString& name, QWidget*) {
+        proposed << name;
+        return folder + (save ? "/" + saveAs : QString("/MELD.ptp"));
+    };
+    SetMessageTextsPrompts(p);
+    bool openAfterOk = false;
+    whenOpen([&openAfterOk](CMessagesDialog* d) {
+        typeInto(child<QLineEdit>(d, "number"), "7");
+        typeInto(child<QLineEdit>(d, "text"), "sieben");
+        QTest::mouseClick(child<QPushButton>(d, "enter"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(d, "ok"), Qt::LeftButton);
+        openAfterOk = d->isVisible();
+        if (openAfterOk) QTest::mouseClick(child<QPushButton>(d, "cancel"), Qt::LeftButton);
+    });
+    QCOMPARE(EditMessageTexts(f.doc, nullptr), written);
+    QCOMPARE(openAfterOk, !written);
+    QCOMPARE(proposed, QStringList({"*.ptp", "MELD"}));
+    QCOMPARE(f.doc.IsModified(), written);
+    QCOMPARE(f.doc.m_bTextPresent, 0);  // the texts went to the file, not into a text SDB
+    const std::vector<int> shown = idsSince(f.messages, before);
+    if (written) {
+        QCOMPARE(shown, std::vector<int>{printer::kMsgBadVersionLine});  // the new file has no version
+        QFile file(folder + "/" + saveAs);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("0.1\r\n7:sieben\r\n"));
+        QCOMPARE(std::string(f.doc.m_CurTextName.achName.data(), 8), std::string("MELD    "));
+        QCOMPARE(int(f.doc.m_CurTextName.byVerLo), 1);
+    } else {
+        QCOMPARE(shown, (std::vector<int>{printer::kMsgBadVersionLine, printer::kMsgFileNotWritten}));
+    }
+}
+
+// The file dialogs as they open: the open dialog proposes "*.ptp", the save dialog the name field.
+void MessagesDialogTest::fileDialogsProposeTheirNames_data() {
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("open") << false << "*.ptp";
+    QTest::newRow("save") << true << "MELD";
+}
+
+void MessagesDialogTest::fileDialogsProposeTheirNames() {
+    QFETCH(bool, save);
+    QFETCH(QString, name);
+    // What the dialog shows is read while it runs and compared once it is closed.
+    bool seen = false;
+    QString title, suffix, shownName;
+    QStringList filters;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dlg) return;
+        seen = true;
+        title = dlg->windowTitle();
+        filters = dlg->nameFilters();
+        suffix = dlg->defaultSuffix();
+        mode = dlg->acceptMode();
+        if (auto* edit = dlg->findChild<QLineEdit*>("fileNameEdit")) shownName = edit->text();
+        dlg->reject();
+    });
+    QVERIFY(DefaultMessageTextsPrompts().fileName(save, name, nullptr).isEmpty());
+    QVERIFY(seen);
+    QCOMPARE(title, QStringLiteral("Parlino"));
+    QCOMPARE(filters, QStringList{"SdB Files (*.ptp)"});
+    QCOMPARE(suffix, QStringLiteral("ptp"));
+    QCOMPARE(mode, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    QCOMPARE(shownName, name);
+}
+
+void MessagesDialogTest::helpOpensTheDialogsTopic() {
+    QList<int> topics;
+    MessageTextsPrompts p;
+    p.help = [&topics](int topic) { topics << topic; };
+    SetMessageTextsPrompts(p);
+    support::MessageRecorder messages;
+    CMessagesDialog d(emptySdb());
+    showActive(d);
+    QTest::mouseClick(child<QPushButton>(&d, "help"), Qt::LeftButton);
+    QCOMPARE(topics, QList<int>{0x20000 + 163});
+    QVERIFY(d.isVisible());
+    QVERIFY(messages.ids().empty());
 }
 
 QTEST_MAIN(MessagesDialogTest)

@@ -67,14 +67,22 @@ bool run(const std::function<bool()>& open, const std::function<void(D&)>& drive
     return changed;
 }
 
-// Types `text` into a cell and ends the entry with Enter.
-void typeIntoCell(CGridTable* grid, int row, int column, const QString& text) {
+// Types `text` into a cell and leaves the entry open, the editor holding the focus.
+QLineEdit* startEntry(CGridTable* grid, int row, int column, const QString& text) {
     grid->setCurrentCell(row, column);
     grid->editItem(grid->item(row, column));
     QLineEdit* editor = grid->cellEditor();
-    QVERIFY(editor);
+    if (!editor) return nullptr;
+    editor->setFocus();
     editor->selectAll();
     QTest::keyClicks(editor, text);
+    return editor;
+}
+
+// Types `text` into a cell and ends the entry with Enter.
+void typeIntoCell(CGridTable* grid, int row, int column, const QString& text) {
+    QLineEdit* editor = startEntry(grid, row, column, text);
+    QVERIFY(editor);
     QTest::keyClick(editor, Qt::Key_Return);
 }
 
@@ -83,6 +91,28 @@ void click(QDialog& d, const char* button) {
     QVERIFY(b);
     QTest::mouseClick(b, Qt::LeftButton);
 }
+
+// The two table dialogs, for the cases they share.
+enum class Table { CharacterSet, ControlCharacters };
+
+// Opens the table dialog through its entry function and lets `drive` work on it, the dialog
+// active as a user finds it.
+bool runTable(Table which, CPtpDoc& doc, const std::function<void(QDialog&, CGridTable*)>& drive) {
+    auto driveActive = [&](QDialog& d) {
+        QApplication::setActiveWindow(&d);
+        CGridTable* grid = d.findChild<CGridTable*>();
+        QVERIFY(grid);
+        drive(d, grid);
+    };
+    if (which == Table::CharacterSet)
+        return run<CCharacterSetDialog>([&] { return EditCharacterSet(doc, nullptr); },
+                                        [&](CCharacterSetDialog& d) { driveActive(d); });
+    return run<CControlCharactersDialog>([&] { return EditControlCharacters(doc, nullptr); },
+                                         [&](CControlCharactersDialog& d) { driveActive(d); });
+}
+
+// The combo box of the sets or emulations.
+QComboBox* tableChoice(QDialog& d) { return d.findChild<QComboBox*>(); }
 
 }  // namespace
 
@@ -350,6 +380,157 @@ private slots:
         QVERIFY(messages.shown.empty());
     }
 
+    // ---- both tables ----
+    // OK while a cell is being edited says so and keeps the dialog and the entry open: the
+    // focus going to the OK button does not end the entry.
+    void okWhileEditingSays547_data() {
+        QTest::addColumn<int>("table");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("character set, a code") << int(Table::CharacterSet) << 0x41 << 2 << "4" << "Zeichensatz";
+        QTest::newRow("character set, a refused code") << int(Table::CharacterSet) << 0x41 << 2 << "123" << "Zeichensatz";
+        QTest::newRow("control characters, a sequence") << int(Table::ControlCharacters) << 1 << 1 << "1b" << "Steuerzeichen";
+        QTest::newRow("control characters, a letter") << int(Table::ControlCharacters) << 0 << 0 << "x" << "Steuerzeichen";
+    }
+    void okWhileEditingSays547() {
+        QFETCH(int, table);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, entry);
+        QFETCH(QString, caption);
+        PrinterDoc d;
+        const CDbdr before = d.doc.m_CurPrinter;
+        support::MessageRecorder messages;
+        messages.answer(host::kYes);  // would make a user set, were the entry taken
+        const bool changed = runTable(Table(table), d.doc, [&](QDialog& dlg, CGridTable* grid) {
+            const QString shown = grid->item(row, column)->text();
+            QLineEdit* editor = startEntry(grid, row, column, entry);
+            QVERIFY(editor);
+            QVERIFY(editor->hasFocus());
+            click(dlg, "ok");
+            QVERIFY(dlg.isVisible());
+            QVERIFY(grid->isEditing());
+            QCOMPARE(grid->cellEditor()->text(), entry);
+            QVERIFY(grid->cellEditor()->hasFocus());
+            QCOMPARE(grid->item(row, column)->text(), shown);
+            QCOMPARE(tableChoice(dlg)->count(), table == int(Table::CharacterSet) ? 1 : 3);
+        });
+        QVERIFY(!changed);
+        QCOMPARE(messages.ids(), std::vector<int>{547});
+        QCOMPARE(QString::fromStdString(messages.shown[0].title), caption);
+        QVERIFY(samePrinter(d.doc.m_CurPrinter, before));
+    }
+
+    // An entry ends by being taken: a refused one stays in its cell whatever the user does,
+    // a taken one moves on as the key or click says.
+    void refusedEntryStaysInEditing_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("key");  // 0: a click on row 0x50, -1: a click on its row header
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<int>("rowAfter");
+        for (const auto& [name, key] : std::vector<std::pair<const char*, int>>{
+                 {"Down", Qt::Key_Down}, {"Up", Qt::Key_Up}, {"PageDown", Qt::Key_PageDown},
+                 {"PageUp", Qt::Key_PageUp}, {"Escape", Qt::Key_Escape}, {"Return", Qt::Key_Return},
+                 {"Tab", Qt::Key_Tab}, {"F2", Qt::Key_F2}, {"click on a cell", 0}, {"click on a row header", -1}})
+            QTest::newRow(qPrintable(QString("refused, ") + name)) << "1G" << key << false << 0x41;
+        QTest::newRow("taken, Down") << "4" << int(Qt::Key_Down) << true << 0x42;
+        QTest::newRow("taken, click on a cell") << "4" << 0 << true << 0x50;
+    }
+    void refusedEntryStaysInEditing() {
+        QFETCH(QString, entry);
+        QFETCH(int, key);
+        QFETCH(bool, taken);
+        QFETCH(int, rowAfter);
+        PrinterDoc d;
+        support::MessageRecorder messages;
+        messages.answer(host::kYes);
+        runTable(Table::CharacterSet, d.doc, [&](QDialog&, CGridTable* grid) {
+            QLineEdit* editor = startEntry(grid, 0x41, 2, entry);
+            QVERIFY(editor);
+            if (key > 0) {
+                QTest::keyClick(editor, Qt::Key(key));
+            } else {
+                grid->scrollToItem(grid->item(0x50, 2));
+                const QRect cell = grid->visualItemRect(grid->item(0x50, 2));
+                if (key == 0)
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+                else
+                    QTest::mouseClick(grid->verticalHeader()->viewport(), Qt::LeftButton, {},
+                                      QPoint(grid->verticalHeader()->width() / 2, cell.center().y()));
+            }
+            QCOMPARE(grid->isEditing(), !taken);
+            QCOMPARE(grid->currentRow(), rowAfter);
+            if (taken) {
+                QCOMPARE(grid->item(0x41, 2)->text(), entry);
+            } else {
+                QCOMPARE(grid->cellEditor()->text(), entry);
+                QVERIFY(grid->cellEditor()->hasFocus());
+                QCOMPARE(grid->item(0x41, 2)->text(), QString("41"));
+            }
+        });
+        QCOMPARE(messages.ids(), taken ? std::vector<int>{570} : std::vector<int>{});
+    }
+
+    // An emptied cell while a built-in table is shown asks first: Yes makes the user table and
+    // keeps the cell in editing (an empty cell is refused), No ends the entry with the old value.
+    void emptyEntryAsksFirst_data() {
+        QTest::addColumn<int>("table");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<int>("question");
+        QTest::newRow("character set, Yes") << int(Table::CharacterSet) << true << 570;
+        QTest::newRow("character set, No") << int(Table::CharacterSet) << false << 570;
+        QTest::newRow("control characters, Yes") << int(Table::ControlCharacters) << true << 573;
+        QTest::newRow("control characters, No") << int(Table::ControlCharacters) << false << 573;
+    }
+    void emptyEntryAsksFirst() {
+        QFETCH(int, table);
+        QFETCH(bool, yes);
+        QFETCH(int, question);
+        const bool characterSet = table == int(Table::CharacterSet);
+        const int row = characterSet ? 0x41 : 1, column = characterSet ? 2 : 1;
+        PrinterDoc d;
+        support::MessageRecorder messages;
+        messages.answer(yes ? host::kYes : host::kNo);
+        runTable(Table(table), d.doc, [&](QDialog& dlg, CGridTable* grid) {
+            const QString shown = grid->item(row, column)->text();
+            QLineEdit* editor = startEntry(grid, row, column, "");
+            QVERIFY(editor);
+            QTest::keyClick(editor, Qt::Key_Delete);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCOMPARE(grid->isEditing(), yes);
+            QCOMPARE(grid->item(row, column)->text(), shown);
+            QCOMPARE(tableChoice(dlg)->currentText(), yes ? QString("User-Defined") : tableChoice(dlg)->itemText(0));
+            if (!characterSet)
+                QCOMPARE(dlg.findChild<QPushButton*>("deleteInstructions")->isVisible(), yes);
+        });
+        QCOMPARE(messages.ids(), std::vector<int>{question});
+    }
+
+    // Another emulation chosen while a cell is edited takes the entry first; the user emulation
+    // is kept as it would be stored, so a one-digit group comes back as two digits.
+    void controlCharactersChoosingAnEmulationTakesTheEntry() {
+        PrinterDoc d;
+        support::MessageRecorder messages;
+        messages.answer(host::kYes);
+        runTable(Table::ControlCharacters, d.doc, [&](QDialog& dlg, CGridTable* grid) {
+            QVERIFY(startEntry(grid, 0, 1, "1"));
+            tableChoice(dlg)->setCurrentIndex(2);
+            QVERIFY(!grid->isEditing());
+            QCOMPARE(tableChoice(dlg)->currentText(), QString("IBM"));
+            QCOMPARE(grid->item(0, 1)->text(), QString("1B 47"));
+            tableChoice(dlg)->setCurrentIndex(3);
+            QCOMPARE(grid->item(0, 1)->text(), QString("01"));
+            // a refused entry keeps the emulation shown
+            QVERIFY(startEntry(grid, 1, 1, "xy"));
+            tableChoice(dlg)->setCurrentIndex(0);
+            QVERIFY(grid->isEditing());
+            QCOMPARE(tableChoice(dlg)->currentText(), QString("User-Defined"));
+        });
+        QCOMPARE(messages.ids(), std::vector<int>{573});
+    }
+
     // ---- page layout ----
     void pageLayoutShowsTheRecord() {
         PrinterDoc d;
@@ -432,6 +613,62 @@ private slots:
         QCOMPARE(messages.ids(), (std::vector<int>{530, 532}));
         QCOMPARE(messages.shown[0].title, std::string("Linker Rand"));
         QCOMPARE(messages.shown[1].title, std::string("Kopf-/Fußzeilen"));
+    }
+
+    // An emptied number field falls back to its spin's position: the record's value, or what
+    // the arrows (or Up and Down in the field) set last; a typed value moves no spin.
+    void pageLayoutEmptiedFieldTakesTheSpinsPosition_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("steps");  // u, d: Up/Down keys; U, D: the arrow buttons; a number: typed and left
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("left margin, as opened") << "byLeftMargin" << "" << "3" << "Linker Rand";
+        QTest::newRow("left margin, two Up keys") << "byLeftMargin" << "uu" << "5" << "Linker Rand";
+        QTest::newRow("left margin, typed 7") << "byLeftMargin" << "7" << "3" << "Linker Rand";
+        QTest::newRow("lines per page, down arrow") << "byLinesPerPage" << "D" << "49" << "Zeilen pro Seite";
+        QTest::newRow("lines per page, up arrow then typed") << "byLinesPerPage" << "U20" << "51" << "Zeilen pro Seite";
+    }
+    void pageLayoutEmptiedFieldTakesTheSpinsPosition() {
+        QFETCH(QString, field);
+        QFETCH(QString, steps);
+        QFETCH(QString, position);
+        QFETCH(QString, caption);
+        PrinterDoc d;
+        support::MessageRecorder messages;
+        run<CPageLayoutDialog>([&] { return EditPageLayout(d.doc, nullptr); }, [&](CPageLayoutDialog& dlg) {
+            QApplication::setActiveWindow(&dlg);
+            auto* edit = dlg.findChild<QLineEdit*>(field);
+            auto* spin = dlg.findChild<QWidget*>(field + "Spin");
+            QVERIFY(edit && spin);
+            edit->setFocus();
+            QString typed;
+            auto leave = [&] {
+                QTest::keyClick(edit, Qt::Key_Tab);
+                edit->setFocus();
+            };
+            for (const QChar c : steps) {
+                if (c.isDigit()) {
+                    typed += c;
+                    continue;
+                }
+                if (c == 'u' || c == 'd') QTest::keyClick(edit, c == 'u' ? Qt::Key_Up : Qt::Key_Down);
+                else QTest::mouseClick(spin->findChild<QWidget*>(c == 'U' ? "up" : "down"), Qt::LeftButton);
+            }
+            if (!typed.isEmpty()) {
+                edit->selectAll();
+                QTest::keyClicks(edit, typed);
+                leave();
+                QCOMPARE(edit->text(), typed);
+            }
+            QVERIFY(messages.shown.empty());
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            leave();
+            QCOMPARE(edit->text(), position);
+        });
+        QCOMPARE(messages.ids(), std::vector<int>{550});
+        QCOMPARE(messages.shown[0].inserts, std::vector<std::string>{position.toStdString()});
+        QCOMPARE(QString::fromStdString(messages.shown[0].title), caption);
     }
 
     void pageLayoutOnlineChangesNothing() {

@@ -70,4 +70,6 @@ stopSim
 rc=0; "$ptpcfg" online "$s731" driver-info >"$dir/out" 2>"$dir/err" || rc=$?
 [ $rc -eq 1 ] && grep -q '^2010: ' "$dir/err" || fail "no station: exit $rc, $(cat "$dir/err")"
 grep -qx 'module.version=- - - -' "$dir/out" || fail "no station: $(cat "$dir/out")"
+tail -n 1 "$dir/err" | grep -q '^ptpcfg online: Keine Verbindung zur Station: unter 127\.0\.0\.1:[0-9]* ' ||
+  fail "no station: not said in plain words: $(cat "$dir/err")"
 echo "driver commands against the station simulator"

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/configuration.h"
+#include "app/startup_string.h"
 #include "document/ptp_doc.h"
 #include "pages/apply_values.h"
 #include "printer/messages_model.h"
@@ -217,6 +218,16 @@ std::string ShowDocument(const CPtpDoc& d) {
 namespace {
 
 // Start-up as the window program does it; false when the program would end.
+// A start-up string the command can start on; otherwise the reason on standard error. Checked
+// before the document is made, so that nothing else is said first.
+bool usable(const std::string& line) {
+    std::string why = startup::NotFromTheHost(line);
+    if (why.empty()) why = startup::Unusable(line, host::currentProject() != nullptr);
+    if (why.empty()) return true;
+    std::fprintf(stderr, "ptpcfg: %s\n", why.c_str());
+    return false;
+}
+
 bool start(CPtpDoc& doc, const std::string& line) { return doc.ParseStartupString(line) == 0; }
 
 // Start-up of a command that stores: the module's stored block is held from loading to
@@ -243,6 +254,7 @@ int runShow(const std::vector<std::string>& argsIn, std::string& out) {
         return kFailure;
     }
     AppSettings app = configure();
+    if (!usable(a[0])) return kFailure;
     CPtpDoc doc(app);
     if (!start(doc, a[0])) return kFailure;
     if (!pages) {
@@ -285,6 +297,7 @@ int runPrint(const std::vector<std::string>& argsIn, std::string& out) {
         return kFailure;
     }
     AppSettings app = configure();
+    if (!usable(a[0])) return kFailure;
     CPtpDoc doc(app);
     if (!start(doc, a[0])) return kFailure;
     if (toPdf) {
@@ -365,6 +378,7 @@ int runSet(const std::vector<std::string>& a, std::string& out) {
     std::vector<rules::NameValue> values;
     if (!readValues(std::vector<std::string>(a.begin() + 1, a.end()), values)) return kFailure;
     AppSettings app = configure();
+    if (!usable(a[0])) return kFailure;
     CPtpDoc doc(app);
     if (!startToStore(doc, a[0])) return kFailure;
     if (doc.m_bOnline) {
@@ -420,6 +434,7 @@ int runProtocol(const std::vector<std::string>& a, std::string& out, host::Stder
         return kFailure;
     }
     AppSettings app = configure();
+    if (!usable(a[0])) return kFailure;
     CPtpDoc doc(app);
     if (!startToStore(doc, a[0])) return kFailure;
     if (doc.m_bOnline) {
@@ -481,6 +496,7 @@ int runTexts(const std::vector<std::string>& a, std::string& out) {
         contents = printer::ReadTextFile(file);
     }
     AppSettings app = configure();
+    if (!usable(a[0])) return kFailure;
     CPtpDoc doc(app);
     if (!(import ? startToStore(doc, a[0]) : start(doc, a[0]))) return kFailure;
     if (doc.m_nProtocol != kProtPrinter && !doc.DriverHasTexts()) {
@@ -737,6 +753,7 @@ int runOnline(const std::vector<std::string>& a, std::string& out, host::StderrM
         ConfirmQuestion confirm(online::driver::kMsgLoadQuestion, answer);
         host::ScopedMessageService scope(confirm);
         AppSettings app = configure();
+        if (!usable(a[0])) return kFailure;
         CPtpDoc doc(app);
         if (!start(doc, a[0])) return kFailure;
         StationNotes notes;
@@ -749,6 +766,7 @@ int runOnline(const std::vector<std::string>& a, std::string& out, host::StderrM
     ConfirmQuestion confirm(online::kFwLoadQuestion, answer);
     host::ScopedMessageService scope(confirm);
     AppSettings app = configure();
+    if (!usable(a[0])) return kFailure;
     CPtpDoc doc(app);
     if (!start(doc, a[0])) return kFailure;
     StationNotes notes;

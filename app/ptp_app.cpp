@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/cli.h"
+#include "app/startup_string.h"
 #include "host/aut.h"
 #include "host/project.h"
 #include "printer/ui/character_set_dialog.h"
@@ -54,6 +55,11 @@ int CPtPApp::InitInstance(const std::string& commandLine, bool embedded, host::R
         host::showMessage(res::text(kStartTitle), kDirectStart);
         m_bQuitRequested = true;
         return 1;
+    }
+    if (const std::string why = startup::Unusable(commandLine, host::currentProject() != nullptr); !why.empty()) {
+        std::fprintf(stderr, "vemtro_x: %s\n", why.c_str());
+        host::plainMessage(res::text(kStartTitle), why);
+        return 0;
     }
 
     m_pDoc = std::make_unique<CPtpDoc>(m_settings);

@@ -145,6 +145,29 @@ Identification Parse(std::string_view commandLine, int protocolBefore) {
     return id;
 }
 
+std::string Unusable(std::string_view commandLine, bool projectOpen) {
+    if (commandLine.size() >= kBufferSize)
+        return "Die Start-Parameterzeichenkette ist " + std::to_string(commandLine.size()) +
+               " Zeichen lang; gelesen werden höchstens " + std::to_string(kBufferSize - 1) +
+               ", die Angaben dahinter (die Objektkennungen) gingen verloren. Kürzen Sie Namen oder Pfad der Baugruppe.";
+    const Identification id = Parse(commandLine);
+    const bool namesProjectObjects =
+        id.fromProject || std::any_of(std::begin(id.objectIds), std::end(id.objectIds), [](long v) { return v != 0; });
+    if (namesProjectObjects && !projectOpen)
+        return "Die Start-Parameterzeichenkette nennt Objekte eines Projekts, aber kein Projekt ist geöffnet: setzen Sie "
+               "QORB4_PROJECT auf die Projektdatei (export QORB4_PROJECT=PROJEKT.qorb) oder starten Sie mit "
+               "rackplan open PROJEKT BAUGRUPPE.";
+    return {};
+}
+
+std::string NotFromTheHost(std::string_view commandLine) {
+    const size_t tokens = Tokenize(commandLine).size();
+    if (tokens >= kTokenCount) return {};
+    return "\"" + std::string(commandLine.substr(0, 60)) + (commandLine.size() > 60 ? "..." : "") + "\" ist keine " +
+           "Start-Parameterzeichenkette: sie hat " + std::to_string(tokens) + " statt " + std::to_string(kTokenCount) +
+           " Angaben. Die Zeichenkette einer Baugruppe gibt rackplan startup-string PROJEKT BAUGRUPPE aus.";
+}
+
 bool IsExtendedObjectType(long t) {
     return (t >= 1322005 && t <= 1322009) || (t >= 2363921 && t <= 2363922) || (t >= 2365012 && t <= 2365013) ||
            (t >= 2366919 && t <= 2366921);

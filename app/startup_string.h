@@ -60,6 +60,15 @@ void ApplyOrderNumber(Identification& id);
 // Parses the whole command line. `protocolBefore` is kept when the module is unknown.
 Identification Parse(std::string_view commandLine, int protocolBefore = 0);
 
+// Why a program cannot start on the string, in the words the user is shown; empty when it can.
+// A string longer than the programs read (kBufferSize - 1 characters) lost its object
+// identifiers; one that names objects of a project (parameters stored in the project, or
+// object identifiers) needs the project QORB4_PROJECT names.
+std::string Unusable(std::string_view commandLine, bool projectOpen);
+// The command line is never handed a string by the host: one with fewer tokens than the host
+// writes was typed or cut, and its defaults would pass for the module's settings.
+std::string NotFromTheHost(std::string_view commandLine);
+
 // The object type identifiers of modules that allow the extended functions.
 bool IsExtendedObjectType(long objectType);
 

@@ -11,10 +11,26 @@
 #include "app/ptp_app.h"
 #include "host/messages.h"
 
+namespace {
+const char* kUsage =
+    "Aufruf: vemtro_x START-PARAMETERZEICHENKETTE\n"
+    "  Das Fenster zum Parametrieren einer Baugruppe. Die Start-Parameterzeichenkette (18 Angaben, durch\n"
+    "  Kommas getrennt) übergibt der Projektierer; ohne ihn:\n"
+    "    rackplan open PROJEKT BAUGRUPPE          startet das Fenster für eine Baugruppe des Projekts\n"
+    "    rackplan startup-string PROJEKT BAUGRUPPE  gibt ihre Zeichenkette aus (QORB4_PROJECT=PROJEKT setzen)\n"
+    "  vemtro_x -Embedding                        für den Projektierer (Automatisierung)\n"
+    "  vemtro_x --version                         die Version\n"
+    "  Das Programm spricht Deutsch.\n";
+}  // namespace
+
 int main(int argc, char** argv) {
     // Answered before anything starts: no window, no registry, no project.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("vemtro_x %s\n", PTP_VERSION);
+        return 0;
+    }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
         return 0;
     }
     QApplication qapp(argc, argv);

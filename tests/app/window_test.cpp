@@ -110,6 +110,30 @@ private slots:
         QVERIFY(host::currentProject());  // the test's in-memory project was left alone
     }
 
+    // A start-up string that names project objects while no project is open ends the start
+    // with the reason, naming QORB4_PROJECT; so does one longer than the programs read.
+    void unusableStartupStringEndsTheStart() {
+        const struct {
+            bool withProject;
+            std::string line;
+            const char* says;
+        } cases[] = {
+            {false, kStartup, "QORB4_PROJECT"},
+            {true, std::string(kStartup) + std::string(300, ' '), "gelesen werden höchstens 299"},
+        };
+        for (const auto& c : cases) {
+            if (!c.withProject) project.reset();
+            messages.shown.clear();
+            CPtPApp app;
+            QCOMPARE(app.InitInstance(c.line, false, &registry, [](const std::string&) { return nullptr; }), 0);
+            QCOMPARE(messages.shown.size(), size_t(1));
+            QVERIFY2(messages.shown[0].text.find(c.says) != std::string::npos, messages.shown[0].text.c_str());
+            QVERIFY(!app.m_pDoc);
+            app.ExitInstance();
+            init();
+        }
+    }
+
     void titleSaveAndCloseQuestion() {
         CPtPApp app;
         QCOMPARE(app.InitInstance(kStartup, false, &registry, [](const std::string&) { return nullptr; }), 1);

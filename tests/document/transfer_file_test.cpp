@@ -337,8 +337,8 @@ TEST(TransferFile, PtpcfgRefusesAFifo) {
         const char* says;
     };
     const Case cases[] = {
-        {{"show", support::StartupString(fifo.string(), "CP730", 0, "9QX4 730-1KM00")}, 0, "556: "},
-        {{"show", support::StartupString(fifo.string(), "CP8311", 81, "9QX4 831-1KK02")}, 0, "556: "},
+        {{"show", support::StartupStringWithoutProject(fifo.string(), "CP730", 0, "9QX4 730-1KM00")}, 0, "556: "},
+        {{"show", support::StartupStringWithoutProject(fifo.string(), "CP8311", 81, "9QX4 831-1KK02")}, 0, "556: "},
         {{"sdb", fifo.string()}, 1, "ist eine FIFO"},
     };
     for (const Case& c : cases) {

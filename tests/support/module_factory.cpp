@@ -25,6 +25,17 @@ std::string StartupString(const std::string& file, const std::string& model, int
     return StartupString(l);
 }
 
+std::string StartupStringWithoutProject(const std::string& file, const std::string& model, int interfaceCode,
+                                        const std::string& orderNo) {
+    StartupLine l;
+    l.file = file;
+    l.model = model;
+    l.interfaceCode = interfaceCode;
+    l.orderNo = orderNo;
+    l.ids = {0, 0, 0, 0, 0, 0};
+    return StartupString(l);
+}
+
 std::unique_ptr<CPtpDoc> OpenDocument(AppSettings& app, const std::string& line) {
     auto d = std::make_unique<CPtpDoc>(app);
     EXPECT_EQ(d->ParseStartupString(line), 0) << line;

@@ -32,6 +32,10 @@ std::string StartupString(const StartupLine& line);
 // The usual variations: where the data lies, which module, interface and order number, online.
 std::string StartupString(const std::string& file, const std::string& model, int interfaceCode,
                           const std::string& orderNo, int online = 0);
+// A module kept in its data transfer file alone, without project objects: the programs start on
+// it without a project.
+std::string StartupStringWithoutProject(const std::string& file, const std::string& model, int interfaceCode,
+                                        const std::string& orderNo);
 
 // A document that has parsed `line`; the running test fails when the string is refused.
 std::unique_ptr<CPtpDoc> OpenDocument(AppSettings& app, const std::string& line);

@@ -20,10 +20,22 @@ expect 'm_nInterfaceCode=27'
 expect 'm_strModuleObjectName=CP 731 (R0/S5)'
 grep -q '^m_hModuleObject=[1-9]' <<<"$out" || { echo "module object not found"; exit 1; }
 
-# the identification of a string without a project
-out=$(QORB4_PROJECT= "$ptpcfg" show "0,CP731,81,0,CP 731,9QX4 731-1L,TARVIK,0,4,0,0,2,1,2,3,4,5,6" 2>/dev/null)
+# a string that names project objects while no project is set: refused, naming QORB4_PROJECT,
+# instead of showing defaults as if they were the module's settings
+set +e; err=$(QORB4_PROJECT= "$ptpcfg" show "0,CP731,81,0,CP 731,9QX4 731-1L,TARVIK,0,4,0,0,2,1,2,3,4,5,6" 2>&1 >/dev/null); rc=$?; set -e
+[ "$rc" -eq 1 ] && grep -q 'QORB4_PROJECT' <<<"$err" || { echo "no project: exit $rc: $err"; exit 1; }
+grep -q 'Open object set failed' <<<"$err" && { echo "no project: internal text shown: $err"; exit 1; }
+# strings the host never writes: too few tokens, help asked in the wrong place, a typo
+for bad in "0,CP731,81,0,CP 731,9QX4 731-1L,TARVIK,0,4" "--hilfe" "CP731"; do
+  set +e; err=$(QORB4_PROJECT= "$ptpcfg" show "$bad" 2>&1 >/dev/null); rc=$?; set -e
+  [ "$rc" -eq 1 ] && grep -q 'rackplan startup-string PROJEKT BAUGRUPPE' <<<"$err" || { echo "$bad: exit $rc: $err"; exit 1; }
+  grep -q '^613: ' <<<"$err" && { echo "$bad: 613 shown: $err"; exit 1; }
+done
+
+# the identification of a module kept in its data transfer file alone, without a project
+out=$(QORB4_PROJECT= "$ptpcfg" show "$(dirname "$project")/cp.sdb,CP731,81,0,CP 731,9QX4 731-1L,TARVIK,0,4,0,0,2,0,0,0,0,0,0" 2>/dev/null)
 for line in m_nModuleType=731 m_nInterfaceCode=27 m_szInterfaceName=TTY m_nDriverParts=5 m_nDriverHwMask=256 \
-            m_strRack=0 m_strSlot=4 m_bFromProject=1 CDb.wProtocolId=49 CDb.wCharDelay=22 \
+            m_strRack=0 m_strSlot=4 m_bFromProject=0 CDb.wProtocolId=49 CDb.wCharDelay=22 \
             BlockLengths=2,24,49,0,0,0,0,0,0,0,0; do
   expect "$line"
 done

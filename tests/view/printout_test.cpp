@@ -596,7 +596,8 @@ TEST(PrintoutPages, LinesPerPageAndPageCount) {
 TEST(PrintoutCommand, PrintsTheLinesOfTheStartedModule) {
     support::ScratchDir dir("ptp_print");
     ::unsetenv("QORB4_PROJECT");
-    const std::string line = support::StartupString((dir / "cp831.sdb").string(), "CP8311", 81, "9QX4 831-1KK02");
+    const std::string line =
+        support::StartupStringWithoutProject((dir / "cp831.sdb").string(), "CP8311", 81, "9QX4 831-1KK02");
     std::string expected;
     {
         AppSettings app;

@@ -89,7 +89,14 @@ int CPtpDoc::LoadContainer() {
                                            static_cast<long>(bytes.size()));
         if (n < 1) {
             m_LoadedBlock = {};
-            host::plainMessage(res::text(kTitle), kAttributeReadError);
+            // what it means, in the words of the user
+            host::plainMessage(res::text(kTitle),
+                               std::string(kAttributeReadError) + "\n\n" +
+                                   (m_hModuleObject ? "Die Baugruppe hat noch keine gespeicherten Parameter (neu angelegt oder "
+                                                      "nie gespeichert); angezeigt werden die Vorgaben. Speichern legt sie "
+                                                      "im Projekt ab."
+                                                    : "Die Baugruppe, die die Start-Parameterzeichenkette nennt, ist im "
+                                                      "Projekt nicht zu finden; angezeigt werden die Vorgaben."));
             TakeDefaults();
             return 0;
         }

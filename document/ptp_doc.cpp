@@ -35,7 +35,9 @@ CPtpDoc::CPtpDoc(AppSettings& app) : m_pTexts(std::make_unique<sdb::TextStore>()
     // The printout head takes its product line, product and vendor from the host's page layout.
     m_hLayoutSet = AUTOpenObjectSet(3);
     if (!m_hLayoutSet) {
-        host::plainMessage("", "Open object set failed");
+        host::plainMessage("", std::string(kNoObjectSetMessage) +
+                                   "\n\nEs ist kein Projekt geöffnet (QORB4_PROJECT ist nicht gesetzt): der Ausdruck "
+                                   "erhält die Seitenlayout-Texte des Projekts nicht.");
         return;
     }
     HAUTOBJ layout = AUTGetObject(kPageLayoutObjectType, kLayoutId, 0, 0, 0, 0);

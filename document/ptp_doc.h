@@ -33,6 +33,10 @@ public:
     virtual void Activate() {}
 };
 
+// The first line of the plain message a document shows when no project is open (what it means
+// follows in a paragraph of its own).
+inline constexpr std::string_view kNoObjectSetMessage = "Open object set failed";
+
 class CPtpDoc {
 public:
     static constexpr size_t kDriverDataSize = 10240;

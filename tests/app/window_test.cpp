@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(app.InitInstance("", true, &registry, [](const std::string&) { return nullptr; }), 1);
         QVERIFY(!app.m_bQuitRequested);
         QCOMPARE(app.m_settings.initDone, 0);
-        QVERIFY(messages.shown.empty() || messages.shown[0].text == "Open object set failed");
+        QVERIFY(messages.shown.empty() || messages.shown[0].text.starts_with(kNoObjectSetMessage));
         QCOMPARE(app.m_pAutomation->Show(1, 2, 3, 4, 5, 6, "x"), 0);
         QCOMPARE(app.m_pDoc->m_bSaveObjectSet, 1);
         app.ExitInstance();

@@ -57,7 +57,11 @@ void clearHeadTimes(std::vector<uint8_t>& container) {
 TEST_F(Store, NothingStoredGivesDefaultsReadErrorAndModified) {
     auto d = open(StartupString("0", "CP731", 81, "9QX4 731-1L"));
     EXPECT_EQ(messages.ids(), std::vector<int>{0});
-    EXPECT_EQ(messages.shown[0].text, "Start ohne OM: Lesefehler bei GetData730()");
+    // the message, then what it means
+    EXPECT_EQ(messages.shown[0].text, "Start ohne OM: Lesefehler bei GetData730()\n\nDie Baugruppe hat noch keine "
+                                      "gespeicherten Parameter (neu angelegt oder nie gespeichert); angezeigt werden "
+                                      "die Vorgaben. Speichern legt sie im Projekt ab.");
+    // a module never stored starts modified, so that closing offers to store its defaults
     EXPECT_TRUE(d->IsModified());
     EXPECT_EQ(+d->m_CurParams.wCharDelay, 22);
 }

@@ -43,7 +43,7 @@ TEST_F(ProjectFixture, FindsModuleStationPathAndTitle) {
     EXPECT_EQ(view.activations, 1);
     EXPECT_EQ(app.initDone, 0);
     ASSERT_EQ(messages.shown.size(), 1u);  // nothing stored yet
-    EXPECT_EQ(messages.shown[0].text, "Start ohne OM: Lesefehler bei GetData730()");
+    EXPECT_EQ(messages.shown[0].text.rfind("Start ohne OM: Lesefehler bei GetData730()\n\nDie Baugruppe hat noch keine", 0), 0u);
     // the page layout texts are written and read back for the printout head
     EXPECT_EQ(doc.m_strPageLayout[0], "TARVIK Y5");
     EXPECT_EQ(doc.m_strPageLayout[3], "Parlino");
@@ -122,5 +122,6 @@ TEST(NoProject, ConstructorReportsMissingObjectSet) {
     AppSettings app;
     CPtpDoc doc(app);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Open object set failed");
+    EXPECT_EQ(messages.shown[0].text, "Open object set failed\n\nEs ist kein Projekt geöffnet (QORB4_PROJECT ist nicht "
+                                      "gesetzt): der Ausdruck erhält die Seitenlayout-Texte des Projekts nicht.");
 }

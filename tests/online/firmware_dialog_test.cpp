@@ -53,7 +53,7 @@ struct Bench {
     QList<int> ids() const {
         QList<int> out;
         for (const auto& m : messages.shown)
-            if (m.id != 0 || m.text != "Open object set failed") out << m.id;
+            if (m.id != 0 || !m.text.starts_with(kNoObjectSetMessage)) out << m.id;
         return out;
     }
 

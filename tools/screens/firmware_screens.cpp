@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         // dialog does not show. Any other message is a fault.
         const auto noProject = [&run] {
             std::erase_if(run.messages.shown,
-                          [](const host::Message& m) { return m.id == 0 && m.text == "Open object set failed"; });
+                          [](const host::Message& m) { return m.id == 0 && m.text.starts_with(kNoObjectSetMessage); });
         };
         AppSettings app;
         {

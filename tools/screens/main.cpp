@@ -67,7 +67,7 @@ void renderSheet(screens::ScreenRun& run, const ModuleKind& module, int iface, i
     doc.BuildDefaults(doc.m_CurParams);
     // There is no project: the document says so when it looks for the page layout of the
     // printout, which no sheet shows. Any other message is a fault.
-    std::erase_if(run.messages.shown, [](const host::Message& m) { return m.id == 0 && m.text == "Open object set failed"; });
+    std::erase_if(run.messages.shown, [](const host::Message& m) { return m.id == 0 && m.text.starts_with(kNoObjectSetMessage); });
 
     QString prefix = QString("%1-%2-%3").arg(module.name).arg(iface).arg(protocolName(protocol));
     if (readOnly) prefix += "-readonly";
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
         renderSheet(run, kModules[2], kIfRs422, kProtAscii, true);
         for (const QString& fault : screens::renderOverviews(run.out, run.check, run.written)) run.fault("overview", fault);
         std::erase_if(run.messages.shown,
-                      [](const host::Message& m) { return m.id == 0 && m.text == "Open object set failed"; });
+                      [](const host::Message& m) { return m.id == 0 && m.text.starts_with(kNoObjectSetMessage); });
         run.reportMessages("overview");
     });
 }

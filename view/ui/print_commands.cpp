@@ -1,9 +1,7 @@
 #include "view/ui/print_commands.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
@@ -11,13 +9,13 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "document/ptp_doc.h"
 #include "host/messages.h"
 #include "view/print_job.h"
+#include "view/ui/print_dialog_parts.h"
 #include "view/ui/print_printout.h"
 #include "view/ui/print_setup_dialog.h"
 
@@ -39,27 +37,10 @@ CPageSetupDialog::CPageSetupDialog(const pagelayout::Texts& texts, bool portrait
     }
     layout->addWidget(textBox);
 
-    auto* orientation = new QGroupBox("Ausrichtung", this);
-    orientation->setObjectName("orientation");
-    auto* row = new QHBoxLayout(orientation);
-    m_portrait = new QRadioButton("&Hochformat", orientation);
-    m_portrait->setObjectName("Hochformat");
-    m_landscape = new QRadioButton("&Querformat", orientation);
-    m_landscape->setObjectName("Querformat");
-    (portrait ? m_portrait : m_landscape)->setChecked(true);
-    row->addWidget(m_portrait);
-    row->addWidget(m_landscape);
-    row->addStretch();
-    layout->addWidget(orientation);
-
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
-    ok->setObjectName("ok");
-    ok->setDefault(true);
-    buttons->addButton("Abbrechen", QDialogButtonBox::RejectRole)->setObjectName("cancel");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    const OrientationChoice orientation = AddOrientationChoice(layout, this, portrait);
+    m_portrait = orientation.portrait;
+    m_landscape = orientation.landscape;
+    AddOkCancel(layout, this);
 
     for (int i = 1; i < pagelayout::kTextCount; ++i) setTabOrder(m_edits[i - 1], m_edits[i]);
     setTabOrder(m_edits[pagelayout::kTextCount - 1], m_portrait);

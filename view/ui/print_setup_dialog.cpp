@@ -3,19 +3,16 @@
 #include <algorithm>
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "document/ptp_doc.h"
 #include "view/print_job.h"
+#include "view/ui/print_dialog_parts.h"
 #include "view/ui/print_printout.h"
 
 namespace {
@@ -53,26 +50,8 @@ CPrintSetupDialog::CPrintSetupDialog(const QPrinter& printer, bool portrait, QWi
     FillPaper(printer.pageLayout().pageSize());
     connect(m_printers, &QComboBox::currentIndexChanged, this, [this] { FillPaper(PageSize()); });
 
-    auto* orientation = new QGroupBox("Ausrichtung", this);
-    auto* row = new QHBoxLayout(orientation);
-    m_portrait = new QRadioButton("&Hochformat", orientation);
-    m_portrait->setObjectName("Hochformat");
-    m_landscape = new QRadioButton("&Querformat", orientation);
-    m_landscape->setObjectName("Querformat");
-    (portrait ? m_portrait : m_landscape)->setChecked(true);
-    row->addWidget(m_portrait);
-    row->addWidget(m_landscape);
-    row->addStretch();
-    layout->addWidget(orientation);
-
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
-    ok->setObjectName("ok");
-    ok->setDefault(true);
-    buttons->addButton("Abbrechen", QDialogButtonBox::RejectRole)->setObjectName("cancel");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    m_portrait = AddOrientationChoice(layout, this, portrait).portrait;
+    AddOkCancel(layout, this);
     resize(qMax(sizeHint().width(), 380), sizeHint().height());
 }
 

@@ -36,7 +36,6 @@ private:
     QComboBox* m_paper = nullptr;
     std::vector<QPageSize> m_sizes;  // the paper list's sizes, in its order
     QRadioButton* m_portrait = nullptr;
-    QRadioButton* m_landscape = nullptr;
 };
 
 // Opens the dialog on the printer and the document's orientation (`exec` runs it; by default

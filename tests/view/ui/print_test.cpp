@@ -506,6 +506,7 @@ void PrintTest::printerSetupAndOneOrientation() {
         auto* paper = d->findChild<QComboBox*>("papier");
         paper->setCurrentIndex(paper->findText(a5));
         d->findChild<QRadioButton*>("Querformat")->click();
+        saveShot(*d, "printer_setup");
         d->accept();
     });
     QVERIFY(seen);

@@ -4,7 +4,6 @@
 // indicators; elsewhere (offscreen, or a window system that keeps it to itself) all are off.
 struct LockKeys {
     bool caps = false, num = false, scroll = false;
-    bool operator==(const LockKeys&) const = default;
 };
 
 LockKeys ReadLockKeys();

@@ -3,7 +3,6 @@
 // character counted from the start of "731-1" (upper-cased). It is taken as it is, digit or
 // not: the product version is that character minus '0', and a character above '1' makes a
 // module of the newer kind (printer protocol, version-2 block head).
-#include <optional>
 #include <string_view>
 
 struct Cp731Version {
@@ -11,6 +10,4 @@ struct Cp731Version {
     bool newer = false;      // the character is above '1'
 };
 
-// The version character; nullopt when the order number has no "731-1" or ends before it.
-std::optional<unsigned char> Cp731VersionCharacter(std::string_view orderNo);
 Cp731Version Cp731VersionOf(std::string_view orderNo);

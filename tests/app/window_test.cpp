@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTimer>
 #include <QProxyStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 

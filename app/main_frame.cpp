@@ -2,6 +2,7 @@
 #include "app/ptp_view.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QDialog>
@@ -20,6 +21,7 @@
 #include "app/module_properties_dialog.h"
 #include "host/messages.h"
 #include "online/ui/firmware_dialog.h"
+#include "resources/pictures/pictures.h"
 #include "resources/strings.h"
 #include "view/frame_commands.h"
 #include "view/module_properties.h"
@@ -49,11 +51,33 @@ enum Command : int {
 };
 constexpr int kIntroductionTopic = 65671;
 constexpr int kFirmwareTitle = 614;
-constexpr int kIndicatorCaps = 59137, kIndicatorNum = 59138, kIndicatorScroll = 59139;
+constexpr int kIndicatorCaps = 59137, kIndicatorNum = 59138, kIndicatorScroll = 59139, kIndicatorOnline = 59160;
+constexpr int kOnlineNotice = 2045;
+
+// Watches the key strokes of the whole program for the lock keys: whichever window has the
+// focus, the status bar's indicators follow them.
+class LockKeyWatch : public QObject {
+public:
+    LockKeyWatch(std::function<void()> changed, QObject* parent) : QObject(parent), m_changed(std::move(changed)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_ScrollLock) m_changed();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_changed;
+};
 }  // namespace
 
 CMainFrame::CMainFrame(AppSettings& settings, QWidget* parent) : QMainWindow(parent), m_settings(settings) {
-    setWindowTitle(QString::fromStdString(res::text(130)));
+    setWindowTitle(QString::fromStdString(MainFrameTitle(nullptr)));
+    // the desktop entry's picture, which the task bar shows
+    setWindowIcon(pictures::ProgramIcon());
     move(10, 20);
     resize(717, 497);
 
@@ -61,6 +85,10 @@ CMainFrame::CMainFrame(AppSettings& settings, QWidget* parent) : QMainWindow(par
         QAction* a = menu->addAction(text);
         a->setObjectName(QString("cmd%1").arg(id));
         if (!key.isEmpty()) a->setShortcut(key);
+        // fly-by help: the status bar says what the highlighted item does; the toolbar's tip
+        const CommandPrompt prompt = CommandPromptOf(id);
+        a->setStatusTip(QString::fromStdString(prompt.statusTip));
+        if (!prompt.toolTip.empty()) a->setToolTip(QString::fromStdString(prompt.toolTip));
         m_commands[id] = a;
         return a;
     };
@@ -69,8 +97,6 @@ CMainFrame::CMainFrame(AppSettings& settings, QWidget* parent) : QMainWindow(par
     m_pSave = add(file, kCmdSave, "&Speichern", QKeySequence(Qt::CTRL | Qt::Key_S));
     m_pSave->setObjectName("save");
     m_pSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    m_pSave->setToolTip("Speichern");
-    m_pSave->setStatusTip("Speichert die Parameter der Baugruppe");
     connect(m_pSave, &QAction::triggered, this, &CMainFrame::OnFileSave);
     connect(add(file, kCmdProperties, "&Eigenschaften..."), &QAction::triggered, this, &CMainFrame::OnFileProperties);
     file->addSeparator();
@@ -78,7 +104,6 @@ CMainFrame::CMainFrame(AppSettings& settings, QWidget* parent) : QMainWindow(par
     // the theme's printer where there is one, else the overview's own printer drawing
     print->setIcon(QIcon::hasThemeIcon("document-print") ? QIcon::fromTheme("document-print")
                                                          : QIcon(":/pictures/drucker.svg"));
-    print->setToolTip("Drucken");
     add(file, kCmdPrintPreview, "Druck&vorschau");
     add(file, kCmdPrintSetup, "Drucker einri&chten...");
     file->addSeparator();
@@ -116,15 +141,31 @@ CMainFrame::CMainFrame(AppSettings& settings, QWidget* parent) : QMainWindow(par
     addToolBar(Qt::TopToolBarArea, m_pToolBar);
 
     statusBar()->setObjectName("statusBar");
-    for (int id : {kIndicatorCaps, kIndicatorNum, kIndicatorScroll}) {
-        // The lock states are not known to the program: the indicators are shown dimmed.
-        auto* indicator = new QLabel(QString::fromStdString(res::text(id)), statusBar());
-        indicator->setObjectName(QString("indicator%1").arg(id));
-        indicator->setEnabled(false);
-        indicator->setFrameShape(QFrame::Panel);
-        indicator->setFrameShadow(QFrame::Sunken);
-        statusBar()->addPermanentWidget(indicator);
-    }
+    // The message pane shows its idle text while no message and no command's help stands there.
+    auto* idle = new QLabel(QString::fromStdString(IdleMessage()), statusBar());
+    idle->setObjectName("idleMessage");
+    statusBar()->addWidget(idle, 1);
+    auto indicator = [this](int id) {
+        auto* label = new QLabel(QString::fromStdString(res::text(id)), statusBar());
+        label->setObjectName(QString("indicator%1").arg(id));
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        statusBar()->addPermanentWidget(label);
+        return label;
+    };
+    // Online the parameters can only be looked at: the indicator says so while it lasts.
+    m_pOnline = indicator(kIndicatorOnline);
+    m_pOnline->setToolTip(QString::fromStdString(res::text(kOnlineNotice)));
+    QFont bold = m_pOnline->font();
+    bold.setBold(true);
+    m_pOnline->setFont(bold);
+    m_pOnline->hide();
+    // A lock key's indicator is dimmed while the key is off.
+    m_pCaps = indicator(kIndicatorCaps);
+    m_pNum = indicator(kIndicatorNum);
+    m_pScroll = indicator(kIndicatorScroll);
+    qApp->installEventFilter(new LockKeyWatch([this] { UpdateLockKeys(); }, this));
+    UpdateLockKeys();
 
     QMenu* view = menuBar()->addMenu("&Ansicht");
     QAction* toolBar = add(view, kCmdToolBar, "&Funktionsleiste");
@@ -186,6 +227,23 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+void CMainFrame::SetLockKeyReader(std::function<LockKeys()> reader) {
+    m_readLockKeys = std::move(reader);
+    UpdateLockKeys();
+}
+
+void CMainFrame::UpdateLockKeys() {
+    const LockKeys keys = m_readLockKeys ? m_readLockKeys() : LockKeys{};
+    m_pCaps->setEnabled(keys.caps);
+    m_pNum->setEnabled(keys.num);
+    m_pScroll->setEnabled(keys.scroll);
+}
+
+void CMainFrame::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) UpdateLockKeys();
+    QMainWindow::changeEvent(e);
+}
+
 QAction* CMainFrame::Command(int id) const {
     auto it = m_commands.find(id);
     return it == m_commands.end() ? nullptr : it->second;
@@ -196,6 +254,8 @@ void CMainFrame::SetView(CPtpView* view) {
     // "Objekt öffnen" opens the overview's button that has the focus.
     connect(m_pOpenObject, &QAction::triggered, view, &CPtpView::OpenFocusedObject);
     connect(view, &CPtpView::documentChanged, this, &CMainFrame::UpdateCommands);
+    // what the last "Speichern" said is no longer so once the document changes again
+    connect(view, &CPtpView::documentChanged, statusBar(), &QStatusBar::clearMessage);
     m_pOpenObject->setEnabled(true);
 }
 
@@ -208,6 +268,8 @@ void CMainFrame::UpdateCommands() {
     m_commands[kCmdGoToDriverInfo]->setEnabled(m_pView && m_pDoc && GoToDriverInfoEnabled(*m_pDoc));
     m_commands[kCmdFirmwareUpdate]->setEnabled(m_pDoc && FirmwareUpdateEnabled(*m_pDoc));
     for (int id : {kCmdPrint, kCmdPrintPreview, kCmdPrintSetup, kCmdPageSetup}) m_commands[id]->setEnabled(m_pDoc != nullptr);
+    setWindowTitle(QString::fromStdString(MainFrameTitle(m_pDoc)));
+    m_pOnline->setVisible(m_pDoc && m_pDoc->m_bOnline);
 }
 
 void CMainFrame::OnFileSave() {

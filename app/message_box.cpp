@@ -24,8 +24,10 @@ int MessageBoxService::show(const host::Message& m) {
         break;
     }
     box.setDefaultButton(m.defaultButton == host::kNo ? B::No : m.defaultButton == host::kYes ? B::Yes : B::Ok);
-    if (auto* b = box.button(B::Yes)) b->setText("Ja");
-    if (auto* b = box.button(B::No)) b->setText("Nein");
+    // With the mnemonics the box takes J and N as answers, with Alt and without, as the
+    // host's own boxes do.
+    if (auto* b = box.button(B::Yes)) b->setText("&Ja");
+    if (auto* b = box.button(B::No)) b->setText("&Nein");
     if (auto* b = box.button(B::Cancel)) b->setText("Abbrechen");
     switch (box.exec()) {
     case B::Yes: return host::kYes;

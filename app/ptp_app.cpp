@@ -1,7 +1,5 @@
 #include "app/ptp_app.h"
 
-#include <QString>
-
 #include <cstdio>
 
 #include "app/cli.h"
@@ -78,7 +76,6 @@ int CPtPApp::InitInstance(const std::string& commandLine, bool embedded, host::R
     m_pMainFrame->SetView(m_pView);
     m_pMainFrame->show();
     if (m_pDoc->ParseStartupString(commandLine) != 0) return 0;
-    m_pMainFrame->setWindowTitle(QString::fromStdString(m_pDoc->GetTitle()));
     m_pMainFrame->UpdateCommands();
     return 1;
 }

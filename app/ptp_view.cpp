@@ -128,6 +128,8 @@ CPtpView::CPtpView(QWidget* parent) : QWidget(parent) {
     m_pProtocolList = new QComboBox(this);
     m_pProtocolList->setObjectName("protocolList");
     m_pProtocolList->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // the wheel neither takes the focus nor, without it, the protocol (see eventFilter)
+    m_pProtocolList->setFocusPolicy(Qt::StrongFocus);
     connect(m_pProtocolList, &QComboBox::activated, this, &CPtpView::OnProtocolSelected);
     m_pProtocolList->installEventFilter(this);
     m_pProtocolList->view()->installEventFilter(this);
@@ -265,6 +267,9 @@ QWidget* CPtpView::BackFromList() const {
 }
 
 bool CPtpView::eventFilter(QObject* watched, QEvent* event) {
+    // A wheel turned while the pointer passes over the closed list would change the protocol
+    // and ask whether its data may go: only a list the user works in takes the wheel.
+    if (watched == m_pProtocolList && event->type() == QEvent::Wheel && !m_pProtocolList->hasFocus()) return true;
     if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == m_pProtocolList) {

@@ -100,7 +100,7 @@ signals:
 protected:
     // The keyboard between the protocol list and the buttons: arrow keys open the closed
     // list, Tab and Shift+Tab lead from the list into the chain, Tab and the arrow keys on
-    // the line lead back.
+    // the line lead back. The wheel turns the list only while it has the focus.
     bool eventFilter(QObject* watched, QEvent* event) override;
     // F1 anywhere in the overview opens its help topic instead of the help contents.
     bool event(QEvent* event) override;

@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     QApplication qapp(argc, argv);
+    // The desktop matches the windows to the program's entry, its name and icon.
+    QGuiApplication::setDesktopFileName("vemtro");
     // Qt's own dialogs (print, preview, file selection) speak the program's German.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::German), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "document/codes.h"
+#include "document/order_number.h"
 #include "resources/strings.h"
 
 namespace {
@@ -59,11 +60,9 @@ ProtocolChoice ProtocolsForOrderNumber(int moduleType, std::string_view orderNo,
         else if (find({"730-1NM00", "730-1NM02"}, at)) set({kProt3964, kProtAscii, kProtPrinter}, digitAt(order, at, 8));
         break;
     case kCP731: {
-        // the ninth character from the start of "731-1" is the product version
-        at = order.find("731-1");
-        const int version = at == std::string::npos ? 0 : digitAt(order, at, 8);
-        if (version > 1) set({kProt3964, kProtRk512, kProtAscii, kProtPrinter}, version, true);
-        else set({kProt3964, kProtRk512, kProtAscii}, version, true);
+        const Cp731Version version = Cp731VersionOf(order);
+        if (version.newer) set({kProt3964, kProtRk512, kProtAscii, kProtPrinter}, version.productVersion, true);
+        else set({kProt3964, kProtRk512, kProtAscii}, version.productVersion, true);
         break;
     }
     case kCP830:

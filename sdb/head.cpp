@@ -4,6 +4,7 @@
 #include <cctype>
 #include <ctime>
 
+#include "document/order_number.h"
 #include "sdb/bytes.h"
 #include "sdb/field_image.h"
 
@@ -84,17 +85,6 @@ uint8_t Cp831Variant(const BuildContext& ctx) {
     return ctx.moduleType == kCP8311 ? 2 : static_cast<uint8_t>(ctx.interfaceNo);
 }
 
-namespace {
-// A CP 731 whose order number names version 2 or later ("731-1" and, counted from its
-// "7", a ninth character of '2' or higher).
-bool isCp731Version2(std::string_view orderNo) {
-    std::string upper(orderNo);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    size_t at = upper.find("731-1");
-    return at != std::string::npos && at + 8 < upper.size() && upper[at + 8] >= '2';
-}
-}  // namespace
-
 void FillVariantBytes(CDbHead& head, ImageKind kind, const BuildContext& ctx) {
     const bool cp831 = isCP831(ctx.moduleType);
     switch (kind) {
@@ -102,7 +92,7 @@ void FillVariantBytes(CDbHead& head, ImageKind kind, const BuildContext& ctx) {
         if (cp831) {
             head.byVariant1 = head.byVariant2 = Cp831Variant(ctx);
             head.byVariant3 = 1;
-        } else if (ctx.moduleType == kCP731 && isCp731Version2(ctx.orderNo)) {
+        } else if (ctx.moduleType == kCP731 && Cp731VersionOf(ctx.orderNo).newer) {
             head.byVariant1 = 240;
         }
         break;

@@ -1,12 +1,16 @@
 #include "view/frame_commands.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "document/codes.h"
 #include "document/ptp_doc.h"
+#include "resources/strings.h"
 
 namespace {
 constexpr int kFirmwareUpdateRefused = 615;
+constexpr int kProgramTitle = 128, kIdleMessage = 57345;
+constexpr const char* kModuleFamily = "CP730/731/831";
 }
 
 bool GoToDriverLoadEnabled(const CPtpDoc& doc) {
@@ -41,6 +45,28 @@ int CommandHelpTopic(int command) {
     if ((command >= kSystemFirst && command <= kSystemLast) || command == kSystemOther || command <= 0) return 0;
     return command + 0x10000;
 }
+
+std::string MainFrameTitle(const CPtpDoc* doc) { return MainFrameTitle(res::text(kProgramTitle), doc); }
+
+std::string MainFrameTitle(const std::string& programTitle, const CPtpDoc* doc) {
+    std::string title = programTitle;
+    if (!doc) return title;
+    const size_t family = title.find(kModuleFamily);
+    if (family != std::string::npos && !doc->m_szModuleName.empty())
+        title.replace(family, std::string_view(kModuleFamily).size(), doc->m_szModuleName);
+    if (!doc->GetTitle().empty()) title += " - " + doc->GetTitle();
+    if (doc->m_bOnline) title += " (Online)";
+    return title;
+}
+
+CommandPrompt CommandPromptOf(int command) {
+    const std::string text = res::text(command);
+    const size_t lineBreak = text.find('\n');
+    if (lineBreak == std::string::npos) return {text, {}};
+    return {text.substr(0, lineBreak), text.substr(lineBreak + 1)};
+}
+
+std::string IdleMessage() { return res::text(kIdleMessage); }
 
 StoreOutcome StoreDocument(CPtpDoc& doc) {
     if (doc.m_bOnline) return StoreOutcome::Online;

@@ -1,6 +1,7 @@
 #pragma once
-// The child frame's commands that depend on the document: when they are enabled and what the
-// firmware update does for a module.
+// The frames' rules that depend on the document or the string table: when the child frame's
+// commands are enabled, what the firmware update does for a module, the main window's title and
+// its status bar's texts.
 #include <string>
 
 class CPtpDoc;
@@ -23,6 +24,22 @@ std::string InterfaceNumberText(const CPtpDoc& doc);
 // The help topic of a menu command (F1 on the item): the command's number + 0x10000; 0 for the
 // window's system commands, which have no topic.
 int CommandHelpTopic(int command);
+
+// The main window's title: the program's title (string 128 of the language in use) with the
+// module family "CP730/731/831", where it names it, replaced by the document's module name, and
+// the document's title added; "(Online)" behind it while the module is online. Before a module
+// is known it is the program's title alone.
+std::string MainFrameTitle(const std::string& programTitle, const CPtpDoc* doc);
+std::string MainFrameTitle(const CPtpDoc* doc);
+
+// A command's fly-by help from the string table: the text the status bar shows while the
+// command is highlighted, and its tool tip. Empty for a command without one.
+struct CommandPrompt {
+    std::string statusTip, toolTip;
+};
+CommandPrompt CommandPromptOf(int command);
+// What the status bar's message pane shows while nothing else is said.
+std::string IdleMessage();
 
 // "Speichern" and what it did, for the status bar.
 enum class StoreOutcome { Stored, NothingToStore, NotStored, Online };

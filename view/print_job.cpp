@@ -14,6 +14,15 @@ PrintSource SourceOf(const CPtpDoc& doc) {
     return s;
 }
 
+bool IsPortrait(const CPtpDoc& doc) { return pagelayout::IsPortraitInstance(doc.m_nLayoutId); }
+
+bool SetPortrait(CPtpDoc& doc, bool portrait) {
+    const long instance = pagelayout::InstanceFor(doc.m_nLayoutId, portrait);
+    if (instance == doc.m_nLayoutId) return false;
+    doc.m_nLayoutId = instance;
+    return true;
+}
+
 bool RecordPrintedPages(const PrintSource& source, const PrintedPages& printed) {
     pagelayout::LayoutObject layout = pagelayout::LayoutObject::Open(printed.instance);
     layout.setTexts(source.texts);

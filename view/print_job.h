@@ -30,6 +30,14 @@ struct PrintedPages {
 // Builds the printout and takes the document's page layout.
 PrintSource SourceOf(const CPtpDoc& doc);
 
+// The paper's orientation has one place, the document's page-layout instance (odd: portrait):
+// the page setup, the printer setup, the print dialog and the preview turn it there, and the
+// printer of every print command takes it from there.
+bool IsPortrait(const CPtpDoc& doc);
+// Turns the document's page layout to the instance of that orientation; true when it changed.
+// Nothing is written to the project: a print job or the page setup writes the instance it uses.
+bool SetPortrait(CPtpDoc& doc, bool portrait);
+
 // Leaves the job in the page-layout object of the paper's orientation as the host expects it
 // after printing (the six texts, the lines' rectangle, the last page printed), in one write of
 // what changed: a second job of the same pages writes nothing. False when the project refused

@@ -3,6 +3,7 @@
 // normal form and, for the buttons that open something, a focused form with a highlighted
 // outline ("<name>_focus").
 #include <QByteArray>
+#include <QIcon>
 #include <QString>
 
 namespace pictures {
@@ -11,5 +12,9 @@ namespace pictures {
 // std::runtime_error naming the picture when the program holds no such picture: a window
 // built without its pictures is a broken build, not a state to show.
 QByteArray Load(const QString& name);
+
+// The program's icon, the one its desktop entry names ("vemtro", installed from the protocol
+// picture): the icon theme's where it is installed, else the same picture from the program.
+QIcon ProgramIcon();
 
 }  // namespace pictures

@@ -9,8 +9,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -257,6 +259,50 @@ private slots:
         QCOMPARE(o.m.doc.m_nProtocol, int(kProtAscii));
         QVERIFY(!list->view()->isVisible());
         QCOMPARE(focused(&o.view), static_cast<QWidget*>(o.view.ProtocolButton()));
+    }
+
+    // The wheel turned over the closed list while the pointer only passes by changes nothing and
+    // asks nothing; in the list the user works in (it has the focus) it turns to the next protocol
+    // and asks question 561, and so does a letter typed into the closed list.
+    void wheelOnlyTurnsTheFocusedList() {
+        Overview o(kCP731, kProt3964, "9QX4 731-1LA02");
+        o.view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&o.view));  // the focus is the active window's
+        QComboBox* list = o.view.ProtocolList();
+        auto wheel = [list] {
+            QWheelEvent down(QPointF(5, 5), list->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                             Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(list, &down);
+        };
+        const struct {
+            const char* what;
+            bool focused;
+            std::function<void()> act;
+            bool asked;
+        } cases[] = {
+            {"wheel, focus on the protocol button", false, wheel, false},
+            {"wheel, focus in the list", true, wheel, true},
+            {"typed A, focus in the list", true, [list] { QTest::keyClick(list, Qt::Key_A); }, true},
+        };
+        for (const auto& c : cases) {
+            (c.focused ? static_cast<QWidget*>(list) : o.view.ProtocolButton())->setFocus();
+            o.m.messages.shown.clear();
+            if (c.asked) o.m.messages.answer(host::kNo);
+            c.act();
+            QCOMPARE(o.m.messages.ids(), c.asked ? std::vector<int>{561} : std::vector<int>{});
+            QVERIFY2(o.m.doc.m_nProtocol == kProt3964 && !o.m.doc.IsModified(), c.what);
+            QCOMPARE(list->itemData(list->currentIndex()).toInt(), int(kProt3964));
+        }
+        // Yes to the question on a typed letter takes the protocol of that letter (typed after a
+        // pause: letters typed in quick succession are searched for as one word)
+        list->setFocus();
+        o.m.messages.shown.clear();
+        o.m.messages.answer(host::kYes);
+        QTest::qWait(QApplication::keyboardInputInterval() + 100);
+        QTest::keyClick(list, Qt::Key_A);
+        QCOMPARE(o.m.messages.ids(), std::vector<int>{561});
+        QCOMPARE(o.m.doc.m_nProtocol, int(kProtAscii));
+        QCOMPARE(list->currentText(), QString("ASCII"));
     }
 
     // In the frame: the "Gehe zu" commands put the focus on the real buttons, "Objekt öffnen"

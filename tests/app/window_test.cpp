@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include <QAbstractItemView>
@@ -22,6 +24,8 @@
 #include "app/ptp_app.h"
 #include "document/codes.h"
 #include "host/project.h"
+#include "pages/baud.h"
+#include "pages/sheet_model.h"
 #include "pages/ui/model_page.h"
 #include "pages/ui/protocol_sheet_dialog.h"
 #include "printer/ui/messages_dialog.h"
@@ -29,6 +33,7 @@
 #include "tests/support/memory_registry.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/module_factory.h"
+#include "view/frame_commands.h"
 #include "view/module_properties.h"
 
 namespace {
@@ -138,8 +143,11 @@ private slots:
         CPtPApp app;
         QCOMPARE(app.InitInstance(kStartup, false, &registry, [](const std::string&) { return nullptr; }), 1);
         CMainFrame* frame = app.m_pMainFrame.get();
-        QCOMPARE(frame->windowTitle(), QString("CP 731  (R0/S5)  -- P1\\S1"));
+        QCOMPARE(frame->windowTitle(), QString("Punkt-zu-Punkt-Kopplung parametrieren - CP 731  (R0/S5)  -- P1\\S1"));
         QVERIFY(frame->isVisible());
+        // the desktop entry's picture, for the task bar
+        QVERIFY(!frame->windowIcon().isNull());
+        QVERIFY(!frame->windowIcon().pixmap(32, 32).isNull());
 
         // nothing stored yet: defaults, modified, so "Speichern" is enabled
         QVERIFY(app.m_pDoc->IsModified());
@@ -159,6 +167,25 @@ private slots:
         messages.answer(host::kNo);
         QVERIFY(frame->close());
         app.ExitInstance();
+    }
+
+    // Online the parameters are only shown: the title and the status bar say so, not only the
+    // disabled protocol list.
+    void onlineModeIsShown() {
+        for (int online : {0, 1}) {
+            CPtPApp app;
+            const std::string startup = support::StartupString({.interfaceNo = 0, .name = "CP 731", .online = online});
+            QCOMPARE(app.InitInstance(startup, false, &registry, [](const std::string&) { return nullptr; }), 1);
+            CMainFrame* frame = app.m_pMainFrame.get();
+            auto* indicator = frame->statusBar()->findChild<QLabel*>("indicator59160");
+            QVERIFY(indicator);
+            QCOMPARE(!indicator->isHidden(), online == 1);
+            QCOMPARE(indicator->text(), QString("ONLINE"));
+            QCOMPARE(frame->windowTitle().endsWith(" (Online)"), online == 1);
+            QCOMPARE(app.m_pView->ProtocolList()->isEnabled(), online == 0);
+            app.m_pDoc->SetModifiedFlag(false);
+            app.ExitInstance();
+        }
     }
 
     void embeddedStartWaitsForShow() {
@@ -494,6 +521,17 @@ private slots:
         QVERIFY(doc.IsModified());
         frame->SaveAction()->trigger();
         QCOMPARE(frame->statusBar()->currentMessage(), QString("Die Parameter wurden gespeichert."));
+        // a further change: what the store said stands no longer, the idle text is back
+        QComboBox* list = app.m_pView->ProtocolList();
+        const int ascii = list->findText("ASCII");
+        messages.answer(host::kYes);
+        list->setCurrentIndex(ascii);
+        emit list->activated(ascii);
+        QVERIFY(doc.IsModified());
+        QVERIFY(frame->statusBar()->currentMessage().isEmpty());
+        QVERIFY(!frame->statusBar()->findChild<QLabel*>("idleMessage")->isHidden());
+        frame->SaveAction()->trigger();
+        QCOMPARE(frame->statusBar()->currentMessage(), QString("Die Parameter wurden gespeichert."));
         frame->OnFileSave();
         QCOMPARE(frame->statusBar()->currentMessage(), QString("Es gibt keine Änderungen zu speichern."));
 
@@ -512,6 +550,183 @@ private slots:
         QVERIFY(frame->SaveAction()->isEnabled());
         doc.m_bDriverPending = 0;
         doc.SetModifiedFlag(false);
+        app.ExitInstance();
+    }
+
+    // Fly-by help: every menu item and toolbar button says in the message pane what it does
+    // while it is highlighted; otherwise the pane shows its idle text.
+    void flyByHelpAndIdleText() {
+        CPtPApp app;
+        QCOMPARE(app.InitInstance(kStartup, false, &registry, [](const std::string&) { return nullptr; }), 1);
+        CMainFrame* frame = app.m_pMainFrame.get();
+        QStatusBar* bar = frame->statusBar();
+        auto* idle = bar->findChild<QLabel*>("idleMessage");
+        QVERIFY(idle);
+        QCOMPARE(idle->text(), QString("Drücken Sie F1, um Hilfe zu erhalten."));
+        QVERIFY(bar->currentMessage().isEmpty());
+        QVERIFY(!idle->isHidden());
+
+        // a style that highlights disabled items too, so that every item is highlighted once
+        struct HighlightDisabled : QProxyStyle {
+            int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                          QStyleHintReturn* data) const override {
+                return hint == SH_Menu_AllowActiveAndDisabled ? 1 : QProxyStyle::styleHint(hint, option, widget, data);
+            }
+        } style;
+        QVERIFY(!frame->Command(32781)->isEnabled());  // among them a disabled one
+        for (QAction* menuAction : frame->menuBar()->actions()) {
+            QMenu* menu = menuAction->menu();
+            menu->setStyle(&style);
+            frame->menuBar()->setActiveAction(menuAction);  // opened from the menu bar, as a user does
+            QVERIFY(menu->isVisible());
+            for (QAction* item : menu->actions()) {
+                if (item->isSeparator()) continue;
+                QVERIFY2(!item->statusTip().isEmpty(), qPrintable(item->text()));
+                menu->setActiveAction(item);
+                menu->repaint();
+                QCOMPARE(menu->activeAction(), item);
+                QVERIFY2(bar->currentMessage() == item->statusTip(), qPrintable(item->text()));
+                QVERIFY(idle->isHidden());
+            }
+            menu->hide();
+            menu->setStyle(nullptr);
+        }
+        for (QAction* action : frame->ToolBar()->actions()) {
+            if (action->isSeparator()) continue;
+            QWidget* button = frame->ToolBar()->widgetForAction(action);
+            QVERIFY(button);
+            QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)));
+            QApplication::sendEvent(button, &enter);
+            QCOMPARE(bar->currentMessage(), action->statusTip());
+            QCOMPARE(button->toolTip(), action->toolTip());
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(button, &leave);
+            QVERIFY(bar->currentMessage().isEmpty());
+            QVERIFY(!idle->isHidden());
+        }
+        QCOMPARE(frame->Command(57603)->statusTip(), QString("Speichert die Parameter der Baugruppe im Projekt"));
+        QCOMPARE(frame->Command(57603)->toolTip(), QString("Speichern"));
+        app.m_pDoc->SetModifiedFlag(false);
+        app.ExitInstance();
+    }
+
+    // UF, NUM and RF follow the lock keys: read when a lock key is pressed anywhere in the
+    // program; offscreen nothing tells their state, and all are off.
+    void lockKeyIndicators() {
+        CPtPApp app;
+        QCOMPARE(app.InitInstance(kStartup, false, &registry, [](const std::string&) { return nullptr; }), 1);
+        CMainFrame* frame = app.m_pMainFrame.get();
+        auto indicators = [frame] {
+            QList<bool> on;
+            for (int id : {59137, 59138, 59139})
+                on << frame->statusBar()->findChild<QLabel*>(QString("indicator%1").arg(id))->isEnabled();
+            return on;
+        };
+        QCOMPARE(indicators(), QList<bool>({false, false, false}));
+
+        LockKeys keys;
+        frame->SetLockKeyReader([&keys] { return keys; });
+        const struct {
+            Qt::Key key;
+            LockKeys state;
+            QList<bool> shown;
+        } presses[] = {
+            {Qt::Key_CapsLock, {true, false, false}, {true, false, false}},
+            {Qt::Key_NumLock, {true, true, false}, {true, true, false}},
+            {Qt::Key_ScrollLock, {false, true, true}, {false, true, true}},
+            {Qt::Key_NumLock, {false, false, true}, {false, false, true}},
+        };
+        for (const auto& p : presses) {
+            keys = p.state;
+            // into the protocol list: the key need not reach the main window itself
+            QTest::keyClick(app.m_pView->ProtocolList(), p.key);
+            QCOMPARE(indicators(), p.shown);
+        }
+        app.m_pDoc->SetModifiedFlag(false);
+        app.ExitInstance();
+    }
+
+    // The answer letters of a question: J for "&Ja", N for "&Nein", without Alt and with it;
+    // Escape is "Abbrechen" where the box has it.
+    void questionBoxAnswersToItsLetters() {
+        const struct {
+            host::Buttons buttons;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int answer;
+            QStringList texts;
+        } cases[] = {
+            {host::Buttons::YesNo, Qt::Key_J, Qt::NoModifier, host::kYes, {"&Ja", "&Nein"}},
+            {host::Buttons::YesNo, Qt::Key_N, Qt::NoModifier, host::kNo, {"&Ja", "&Nein"}},
+            {host::Buttons::YesNo, Qt::Key_J, Qt::ShiftModifier, host::kYes, {"&Ja", "&Nein"}},
+            {host::Buttons::YesNoCancel, Qt::Key_J, Qt::AltModifier, host::kYes, {"&Ja", "&Nein", "Abbrechen"}},
+            {host::Buttons::YesNoCancel, Qt::Key_N, Qt::NoModifier, host::kNo, {"&Ja", "&Nein", "Abbrechen"}},
+            {host::Buttons::YesNoCancel, Qt::Key_Escape, Qt::NoModifier, host::kCancel, {"&Ja", "&Nein", "Abbrechen"}},
+        };
+        for (const auto& c : cases) {
+            MessageBoxService service;
+            host::Message question;
+            question.title = "Protokoll wurde gewechselt";
+            question.text = "Wollen Sie das wirklich?";
+            question.buttons = c.buttons;
+            question.defaultButton = host::kNo;
+            QStringList texts;
+            bool active = false;
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return;
+                for (QAbstractButton* b : box->buttons()) texts << b->text();
+                active = QTest::qWaitForWindowActive(box);  // Alt+J is a shortcut of the active window
+                QTest::keyClick(box, c.key, c.modifiers);
+                if (!QTest::qWaitFor([box] { return !box->isVisible(); }, 2000))
+                    box->done(-1);  // the key did not answer: end the box all the same
+            });
+            const int answer = service.show(question);
+            QVERIFY(active);
+            const QString what = QString("%1 %2").arg(QKeySequence(c.key | c.modifiers).toString()).arg(texts.join(' '));
+            QVERIFY2(answer == c.answer, qPrintable(what));
+            texts.sort();
+            QCOMPARE(texts, c.texts);
+        }
+    }
+
+    // Every topic the program asks for is in the help file of the module's family: the menu
+    // commands (F1 on an item), the introduction, the overview, the module properties and every
+    // page of every protocol sheet the module has, with each interface.
+    void helpFilesHoldEveryTopic() {
+        CPtPApp app;
+        QCOMPARE(app.InitInstance(kStartup, false, &registry, [](const std::string&) { return nullptr; }), 1);
+        AppSettings files;
+        const std::string dir = PTP_HELP_DIR;
+        files.help730 = dir + "/vemtro_A.html";
+        files.help731 = dir + "/vemtro2A.html";
+        files.help830 = dir + "/vemtro3A.html";
+        files.help831 = dir + "/vemtro1A.html";
+        for (int module : {kCP730, kCP731, kCP830, kCP8311, kCP8312}) {
+            files.SelectHelpFor(module);
+            QFile file(QString::fromStdString(files.currentHelp));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+            const QString html = QString::fromUtf8(file.readAll());
+
+            QList<int> topics = {65671, CPtpView::kHelpTopic};
+            for (const auto& [id, action] : app.m_pMainFrame->Commands())
+                if (const int topic = CommandHelpTopic(id)) topics << topic;
+            support::ModuleDocument m(module, kProt3964, isCP831(module) ? kIfHostRs232 : kIfRs232);
+            topics << DescribeModuleProperties(m.doc).helpTopic;
+            const std::vector<int> interfaces =
+                isCP831(module) ? std::vector<int>{kIfHostRs232, 67, 66, 0} : std::vector<int>{kIfRs232, 27, 28};
+            for (int protocol : {kProt3964, kProtAscii, kProtRk512, kProtPrinter}) {
+                const auto sheet = rules::sheetFor(module, protocol);
+                if (!sheet) continue;
+                for (int interfaceCode : interfaces)
+                    for (const auto& page : rules::sheetPages(*sheet, rules::makeCheckContext(module, interfaceCode, 2, 1, true, false)))
+                        topics << CProtocolSheet::HelpTopic(page);
+            }
+            for (int topic : topics)
+                QVERIFY2(html.contains(QString("id=\"%1\"").arg(topic)),
+                         qPrintable(QString("%1 has no topic %2").arg(file.fileName()).arg(topic)));
+        }
+        app.m_pDoc->SetModifiedFlag(false);
         app.ExitInstance();
     }
 

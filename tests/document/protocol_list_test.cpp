@@ -27,6 +27,12 @@ TEST(ProtocolList, OrderNumberTable) {
         {kCP731, "9QX4 731-1LE01-0AB0", true, {P3964, Rk512, Ascii}, 1},  // ninth character from "731-1": '1'
         {kCP731, "9QX4 731-1LE02-0AB0", true, {P3964, Rk512, Ascii, Printer}, 2},
         {kCP731, "9QX4 731-1L", true, {P3964, Rk512, Ascii}, 0},           // too short for a version: none
+        // the ninth character counts as it is, digit or not: above '1' brings the printer
+        {kCP731, "9qx4 731-1le0a-0ab0", true, {P3964, Rk512, Ascii, Printer}, 'A' - '0'},
+        {kCP731, "9QX4 731-1LE0:-0AB0", true, {P3964, Rk512, Ascii, Printer}, 10},
+        {kCP731, "9QX4 731-1LE0--0AB0", true, {P3964, Rk512, Ascii}, '-' - '0'},
+        {kCP731, "9QX4 731-1LE0 ", true, {P3964, Rk512, Ascii}, ' ' - '0'},
+        {kCP731, "9QX4 731-1LE0\xC4", true, {P3964, Rk512, Ascii, Printer}, 0xC4 - '0'},  // a byte above 0x7F
         {kCP830, "anything", true, {P3964, Ascii}, 0},
         {kCP8311, "9QX4 831-1KK00", true, {P3964}, 0},
         {kCP8311, "9QX4 831-1KK04", true, {P3964, Ascii, Printer}, 4},

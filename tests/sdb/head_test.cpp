@@ -81,6 +81,9 @@ TEST(SdbHead, VariantBytesPerImageKind) {
         {kCP731, 0, "9qx4 731-1aa02-0ae3", ImageKind::Param, {240, 9, 9}},
         {kCP731, 0, "9QX4 731-1AA01-0AE3", ImageKind::Param, {9, 9, 9}},
         {kCP731, 0, "731-1AA0", ImageKind::Param, {9, 9, 9}},  // no ninth character
+        {kCP731, 0, "9QX4 731-1AA0B-0AE3", ImageKind::Param, {240, 9, 9}},  // not a digit, above '1'
+        {kCP731, 0, "9QX4 731-1AA0\xC4", ImageKind::Param, {240, 9, 9}},
+        {kCP731, 0, "9QX4 731-1AA0--0AE3", ImageKind::Param, {9, 9, 9}},
         {kCP731, 0, "", ImageKind::Text, {9, 1, 1}},
         {kCP730, 0, "", ImageKind::Text, {9, 9, 9}},
         {kCP830, 0, "", ImageKind::Param, {9, 9, 9}},

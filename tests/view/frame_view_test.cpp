@@ -5,6 +5,7 @@
 #include <string>
 
 #include "document/codes.h"
+#include "tests/support/memory_project.h"
 #include "tests/support/module_factory.h"
 #include "view/frame_commands.h"
 #include "view/module_properties.h"
@@ -161,6 +162,38 @@ TEST(FrameCommands, CommandHelpTopic) {
         int command, topic;
     } cases[] = {{32773, 32773 + 65536}, {57603, 57603 + 65536}, {61184, 0}, {61190, 0}, {61202, 0}, {61191, 61191 + 65536}};
     for (const auto& c : cases) EXPECT_EQ(CommandHelpTopic(c.command), c.topic) << c.command;
+}
+
+// The program's title with the document's title added, and online mode; a title that names
+// the module family (a language's own title may) names the module instead. A document that
+// knows no module yet (an embedded start) leaves the title alone.
+TEST(FrameCommands, MainFrameTitle) {
+    const std::string program = "Punkt-zu-Punkt-Kopplung parametrieren";
+    const std::string family = "Punkt-zu-Punkt-Kopplung CP730/731/831 parametrieren";
+    EXPECT_EQ(MainFrameTitle(nullptr), program);
+    support::ModuleDocument unknown(kCP731, kProt3964, kIfRs232);
+    EXPECT_EQ(MainFrameTitle(&unknown.doc), program);
+    EXPECT_EQ(MainFrameTitle(family, &unknown.doc), family);
+
+    support::MessageRecorder messages;
+    support::MemoryProject project;
+    AppSettings app;
+    const struct {
+        const std::string& programTitle;
+        int online;
+        const char* title;
+    } cases[] = {
+        {program, 0, "Punkt-zu-Punkt-Kopplung parametrieren - CP 731  (R0/S5)  -- P1\\S1"},
+        {program, 1, "Punkt-zu-Punkt-Kopplung parametrieren - CP 731  (R0/S5)  -- P1\\S1 (Online)"},
+        {family, 0, "Punkt-zu-Punkt-Kopplung CP 731 parametrieren - CP 731  (R0/S5)  -- P1\\S1"},
+    };
+    for (const auto& c : cases) {
+        support::StartupLine line;
+        line.name = "CP 731";
+        line.online = c.online;
+        const auto doc = support::OpenDocument(app, support::StartupString(line));
+        EXPECT_EQ(MainFrameTitle(c.programTitle, doc.get()), c.title) << c.programTitle << " online " << c.online;
+    }
 }
 
 // Online, or without a change, nothing is stored and the document stays as it was.

@@ -1,23 +1,23 @@
 #include "view/ui/print_commands.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPageSetupDialog>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "document/ptp_doc.h"
 #include "host/messages.h"
+#include "view/print_job.h"
+#include "view/ui/print_dialog_parts.h"
 #include "view/ui/print_printout.h"
+#include "view/ui/print_setup_dialog.h"
 
 CPageSetupDialog::CPageSetupDialog(const pagelayout::Texts& texts, bool portrait, QWidget* parent) : QDialog(parent) {
     setObjectName("pageSetup");
@@ -37,27 +37,10 @@ CPageSetupDialog::CPageSetupDialog(const pagelayout::Texts& texts, bool portrait
     }
     layout->addWidget(textBox);
 
-    auto* orientation = new QGroupBox("Ausrichtung", this);
-    orientation->setObjectName("orientation");
-    auto* row = new QHBoxLayout(orientation);
-    m_portrait = new QRadioButton("&Hochformat", orientation);
-    m_portrait->setObjectName("Hochformat");
-    m_landscape = new QRadioButton("&Querformat", orientation);
-    m_landscape->setObjectName("Querformat");
-    (portrait ? m_portrait : m_landscape)->setChecked(true);
-    row->addWidget(m_portrait);
-    row->addWidget(m_landscape);
-    row->addStretch();
-    layout->addWidget(orientation);
-
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
-    ok->setObjectName("ok");
-    ok->setDefault(true);
-    buttons->addButton("Abbrechen", QDialogButtonBox::RejectRole)->setObjectName("cancel");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    const OrientationChoice orientation = AddOrientationChoice(layout, this, portrait);
+    m_portrait = orientation.portrait;
+    m_landscape = orientation.landscape;
+    AddOkCancel(layout, this);
 
     for (int i = 1; i < pagelayout::kTextCount; ++i) setTabOrder(m_edits[i - 1], m_edits[i]);
     setTabOrder(m_edits[pagelayout::kTextCount - 1], m_portrait);
@@ -76,13 +59,16 @@ bool CPageSetupDialog::Portrait() const { return m_portrait->isChecked(); }
 bool RunPageSetup(CPtpDoc& doc, QWidget* parent, const DialogRunner& exec) {
     pagelayout::LayoutObject current = pagelayout::LayoutObject::Open(doc.m_nLayoutId);
     current.setTexts(doc.m_strPageLayout);
-    current.Commit();
+    // The object gets the document's texts before the dialog; an instance the project does not
+    // hold yet is made only when the dialog changes something.
+    if (current.handle()) current.Commit();
     CPageSetupDialog dialog(current.texts(), pagelayout::IsPortraitInstance(current.instance()), parent);
     const int result = exec ? exec(dialog) : dialog.exec();
     if (result != QDialog::Accepted) return false;
 
     // The instance of the chosen orientation is the page layout from now on.
     const long chosen = pagelayout::InstanceFor(current.instance(), dialog.Portrait());
+    if (chosen == current.instance() && dialog.Texts() == current.texts()) return true;
     pagelayout::LayoutObject layout =
         chosen == current.instance() ? current : pagelayout::LayoutObject::Open(chosen);
     layout.setTexts(dialog.Texts());
@@ -103,8 +89,9 @@ QPrinter& CPrintCommands::Printer() {
     if (!m_printer) {
         m_printer = std::make_unique<QPrinter>();
         m_printer->setDocName("Parameterausdruck");
-        if (CPtpDoc* doc = m_document()) printui::ApplyLayoutOrientation(doc->m_nLayoutId, *m_printer);
     }
+    // turned as the document's page layout says, whichever dialog turned it last
+    if (CPtpDoc* doc = m_document()) printui::ApplyLayoutOrientation(doc->m_nLayoutId, *m_printer);
     return *m_printer;
 }
 
@@ -121,6 +108,8 @@ void CPrintCommands::OnFilePrint() {
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
     dialog.setMinMax(1, job.pageCount);
     if (dialog.exec() != QDialog::Accepted) return;
+    // the print dialog's own page settings may have turned the paper: the document follows
+    printout::SetPortrait(*doc, printer.pageLayout().orientation() == QPageLayout::Portrait);
     QPainter painter;
     if (!painter.begin(&printer)) {
         host::plainMessage("Drucken", "Der Drucker kann nicht verwendet werden.");
@@ -150,16 +139,16 @@ void CPrintCommands::OnFilePrintPreview() {
         printed = printui::PrintPrintout(source, painter, *printer);
     });
     preview.exec();
+    // the preview's buttons may have turned the paper: the document follows
+    printout::SetPortrait(*doc, m_printer->pageLayout().orientation() == QPageLayout::Portrait);
     if (printed.lastPage > 0) printout::RecordPrintedPages(source, printed);
 }
 
 void CPrintCommands::OnFilePrintSetup() {
-    QPageSetupDialog dialog(&Printer(), m_window);
-    dialog.setWindowTitle("Drucker einrichten");
-    dialog.exec();
+    if (CPtpDoc* doc = m_document()) RunPrintSetup(*doc, Printer(), m_window);
 }
 
 void CPrintCommands::OnFilePageSetup() {
-    CPtpDoc* doc = m_document();
-    if (doc && RunPageSetup(*doc, m_window) && m_printer) printui::ApplyLayoutOrientation(doc->m_nLayoutId, *m_printer);
+    // the printer takes the orientation chosen here at the next print command
+    if (CPtpDoc* doc = m_document()) RunPageSetup(*doc, m_window);
 }

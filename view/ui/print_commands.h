@@ -1,7 +1,8 @@
 #pragma once
 // The window's print commands: "Drucken..." (print dialog, then print), "Druckvorschau",
-// "Drucker einrichten..." and "Seite einrichten..." with the page-setup dialog that edits the
-// six page-layout texts of the printout head and the paper orientation.
+// "Drucker einrichten..." (view/ui/print_setup_dialog.h) and "Seite einrichten..." with the
+// page-setup dialog that edits the six page-layout texts of the printout head and the paper
+// orientation. The orientation is the document's (view/print_job.h) whichever dialog turns it.
 #include <functional>
 #include <memory>
 
@@ -34,7 +35,7 @@ private:
 // "Seite einrichten...": hands the document's six texts to its page-layout object, opens the
 // dialog on that object (`exec` runs it; by default QDialog::exec), and on OK keeps the instance
 // of the chosen orientation as the document's page layout and reads the six texts back from it.
-// Cancel changes nothing. True on OK.
+// Cancel, and OK on what was shown, change nothing. True on OK.
 using DialogRunner = std::function<int(CPageSetupDialog&)>;
 bool RunPageSetup(CPtpDoc& doc, QWidget* parent, const DialogRunner& exec = {});
 
@@ -46,7 +47,7 @@ public:
     CPrintCommands(QWidget* window, DocumentGetter document);
     ~CPrintCommands() override;
     // The printer print, preview and printer setup share, with its settings; made when a print
-    // command first needs it, turned as the page setup chose.
+    // command first needs it, turned as the document's page layout says at every command.
     QPrinter& Printer();
     bool HasPrinter() const;
 

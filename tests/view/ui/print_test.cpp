@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -23,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #include "app/main_frame.h"
@@ -34,6 +37,7 @@
 #include "view/ui/page_layout.h"
 #include "view/ui/print_commands.h"
 #include "view/ui/print_printout.h"
+#include "view/ui/print_setup_dialog.h"
 
 class PrintTest : public QObject {
     Q_OBJECT
@@ -49,6 +53,7 @@ private slots:
     void pageSetupWritesTheTextsBackOrChangesNothing();
     void pageSetupDialogLabelsAndOrder();
     void windowCommandsReachTheDocument();
+    void printerSetupAndOneOrientation();
 };
 
 namespace {
@@ -97,6 +102,21 @@ QWidget* nextTabStop(QWidget* w) {
     for (QWidget* next = w->nextInFocusChain(); next && next != w; next = next->nextInFocusChain())
         if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled()) return next;
     return nullptr;
+}
+
+// Triggers the window's command and hands its modal dialog of type T to `act`; true when the
+// dialog came.
+template <typename T>
+bool onModal(CMainFrame& frame, int command, const std::function<void(T*)>& act) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        seen = true;
+        act(dialog);
+    });
+    frame.Command(command)->trigger();
+    return seen;
 }
 
 void saveShot(QWidget& w, const QString& name) {
@@ -479,6 +499,90 @@ void PrintTest::windowCommandsReachTheDocument() {
     QVERIFY(landscape != 0);
     QVERIFY(attrLong(project, landscape, 65) > 3);
     QCOMPARE(attrText(project, landscape, 51), std::string("Anlage 9"));
+}
+
+// "Drucker einrichten..." chooses the printer (or a PDF file), the paper and the orientation. The
+// orientation is one: the printer setup, the page setup and the preview show and turn the same,
+// and what a dialog shows and is confirmed unchanged writes nothing to the project.
+void PrintTest::printerSetupAndOneOrientation() {
+    support::MemoryProject project;
+    AppSettings settings;
+    LongDocument m;
+    CMainFrame frame(settings);
+    frame.SetDocument(&m.doc);
+    auto* printing = frame.findChild<CPrintCommands*>();
+    const uint64_t start = project.project().commits();
+    const QString a5 = QPageSize(QPageSize::A5).name();
+    bool seen = false;
+    auto shows = [](CPrintSetupDialog* d, const QString& paper, bool portrait) {
+        QCOMPARE(d->findChild<QComboBox*>("papier")->currentText(), paper);
+        QCOMPARE(d->Portrait(), portrait);
+    };
+
+    // the printers of the print system and a PDF file; A5 in landscape taken
+    seen = onModal<CPrintSetupDialog>(frame, 57606, [&](CPrintSetupDialog* d) {
+        auto* printers = d->findChild<QComboBox*>("drucker");
+        QStringList names;
+        for (int i = 0; i < printers->count(); ++i) names << printers->itemText(i);
+        QCOMPARE(names, QPrinterInfo::availablePrinterNames() << "PDF-Datei");
+        QVERIFY(d->Portrait());
+        auto* paper = d->findChild<QComboBox*>("papier");
+        paper->setCurrentIndex(paper->findText(a5));
+        d->findChild<QRadioButton*>("Querformat")->click();
+        saveShot(*d, "printer_setup");
+        d->accept();
+    });
+    QVERIFY(seen);
+    QPrinter& printer = printing->Printer();
+    QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A5);
+    QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    QCOMPARE(m.doc.m_nLayoutId, 2L);
+    QCOMPARE(project.project().commits(), start);
+
+    // shown again as chosen; OK on it, and Cancel after a change, change nothing
+    for (bool ok : {true, false}) {
+        seen = onModal<CPrintSetupDialog>(frame, 57606, [&](CPrintSetupDialog* d) {
+            shows(d, a5, false);
+            if (ok) {
+                d->accept();
+            } else {
+                d->findChild<QRadioButton*>("Hochformat")->click();
+                d->reject();
+            }
+        });
+        QVERIFY(seen);
+    }
+    QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A5);
+    QCOMPARE(m.doc.m_nLayoutId, 2L);
+
+    // the page setup shows the same orientation; OK on what it shows writes nothing, not even
+    // the landscape instance the project does not hold yet
+    seen = onModal<CPageSetupDialog>(frame, 32778, [](CPageSetupDialog* d) {
+        QVERIFY(!d->Portrait());
+        d->accept();
+    });
+    QVERIFY(seen);
+    QCOMPARE(m.doc.m_nLayoutId, 2L);
+    QCOMPARE(project.project().commits(), start);
+    QCOMPARE(host::currentProject()->find({kPageLayoutObjectType, 2, 0, 0, 0, 0}), host::ObjectHandle(0));
+
+    // the preview shows it too; turned to portrait there, it is portrait everywhere
+    seen = onModal<QPrintPreviewDialog>(frame, 57609, [](QPrintPreviewDialog* preview) {
+        auto* widget = preview->findChild<QPrintPreviewWidget*>();
+        widget->updatePreview();
+        QCOMPARE(widget->orientation(), QPageLayout::Landscape);
+        widget->setPortraitOrientation();
+        widget->updatePreview();
+        preview->reject();
+    });
+    QVERIFY(seen);
+    QCOMPARE(m.doc.m_nLayoutId, 1L);
+    QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Portrait);
+    seen = onModal<CPrintSetupDialog>(frame, 57606, [&](CPrintSetupDialog* d) {
+        shows(d, a5, true);
+        d->reject();
+    });
+    QVERIFY(seen);
 }
 
 QTEST_MAIN(PrintTest)

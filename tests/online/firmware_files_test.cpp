@@ -37,9 +37,9 @@ TEST(UpdateFiles, VersionAndOrderNumberBytes) {
     };
     for (const auto& c : cases) EXPECT_EQ(online::EncodeVersion(c.text), c.bytes) << c.text;
 
-    EXPECT_EQ(online::EncodeOrderNo("6ES7 341-1AH01-0AE0")[19], ' ') << "19 characters get a blank";
-    EXPECT_EQ(online::EncodeOrderNo("6ES7 341-1AH01-0AE")[18], 0);
-    EXPECT_EQ(online::EncodeOrderNo("6ES7 341-1AH01-0AE0X")[19], 'X');
+    EXPECT_EQ(online::EncodeOrderNo("9QX4 341-1AH01-0AE0")[19], ' ') << "19 characters get a blank";
+    EXPECT_EQ(online::EncodeOrderNo("9QX4 341-1AH01-0AE")[18], 0);
+    EXPECT_EQ(online::EncodeOrderNo("9QX4 341-1AH01-0AE0X")[19], 'X');
 }
 
 TEST(UpdateFiles, SelectedSetFromThePathField) {

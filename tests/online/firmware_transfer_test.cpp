@@ -110,9 +110,9 @@ TEST(FirmwareTransfer, ModuleReceivesTheImageByteForByte) {
 
 TEST(FirmwareTransfer, IntroductionCarriesTheDescriptionEntries) {
     samplefw::Options o;
-    o.entries = {{7, "6ES7 341-1AH01-0AE", "V2.1.3"},      // 18 characters: zero-filled
-                 {0x1234, "6ES7 341-1AH01-0AE0", "V10.0.255"},  // 19: completed with a blank
-                 {3, "6ES7 341-1AH01-0AE0X", "2.1"}};       // 20; a version without three numbers
+    o.entries = {{7, "9QX4 341-1AH01-0AE", "V2.1.3"},      // 18 characters: zero-filled
+                 {0x1234, "9QX4 341-1AH01-0AE0", "V10.0.255"},  // 19: completed with a blank
+                 {3, "9QX4 341-1AH01-0AE0X", "2.1"}};       // 20; a version without three numbers
     o.structureSelector = 200;
     UpdateSetDir set(o);
     StationLink link;
@@ -128,12 +128,12 @@ TEST(FirmwareTransfer, IntroductionCarriesTheDescriptionEntries) {
     auto entry = [&intro](int k) { return std::vector<std::uint8_t>(intro.begin() + 12 + 26 * k, intro.begin() + 38 + 26 * k); };
     const auto e1 = entry(0), e2 = entry(1), e3 = entry(2);
     EXPECT_EQ(e1[0] << 8 | e1[1], 7);
-    EXPECT_EQ(std::string(e1.begin() + 2, e1.begin() + 22), std::string("6ES7 341-1AH01-0AE\0\0", 20));
+    EXPECT_EQ(std::string(e1.begin() + 2, e1.begin() + 22), std::string("9QX4 341-1AH01-0AE\0\0", 20));
     EXPECT_EQ((std::vector<std::uint8_t>(e1.begin() + 22, e1.end())), (std::vector<std::uint8_t>{'V', 2, 1, 3}));
     EXPECT_EQ(e2[0] << 8 | e2[1], 0x1234);
-    EXPECT_EQ(std::string(e2.begin() + 2, e2.begin() + 22), "6ES7 341-1AH01-0AE0 ");
+    EXPECT_EQ(std::string(e2.begin() + 2, e2.begin() + 22), "9QX4 341-1AH01-0AE0 ");
     EXPECT_EQ((std::vector<std::uint8_t>(e2.begin() + 22, e2.end())), (std::vector<std::uint8_t>{'V', 10, 0, 255}));
-    EXPECT_EQ(std::string(e3.begin() + 2, e3.begin() + 22), "6ES7 341-1AH01-0AE0X");
+    EXPECT_EQ(std::string(e3.begin() + 2, e3.begin() + 22), "9QX4 341-1AH01-0AE0X");
     EXPECT_EQ((std::vector<std::uint8_t>(e3.begin() + 22, e3.end())), (std::vector<std::uint8_t>{0, 0, 0, 0}));
     EXPECT_TRUE(std::all_of(intro.begin() + 12 + 78, intro.end(), [](std::uint8_t b) { return b == 0; }));
 }
@@ -152,16 +152,16 @@ TEST(FirmwareTransfer, UpdateSetChecks) {
         {"path without header.upd", nullptr, "bg_abl.upd", nullptr, {2019, 2034}, 0},
         {"eight entries", [](samplefw::Options& o) {
              o.entries.clear();
-             for (int k = 1; k <= 8; ++k) o.entries.push_back({k, "6ES7 341-1AH01-0AE" + std::to_string(k), "V1.0.0"});
+             for (int k = 1; k <= 8; ++k) o.entries.push_back({k, "9QX4 341-1AH01-0AE" + std::to_string(k), "V1.0.0"});
          }, nullptr, nullptr, {2026, 2035}, 6},
-        {"mlfb_2 of 11 characters", [](samplefw::Options& o) { o.entries[1].orderNo = "6ES7 341-1A"; }, nullptr, nullptr,
+        {"mlfb_2 of 11 characters", [](samplefw::Options& o) { o.entries[1].orderNo = "9QX4 341-1A"; }, nullptr, nullptr,
          {2020, 2034}, 0},
         // the first entry ends the check without a message of its own
-        {"mlfb_1 of 11 characters", [](samplefw::Options& o) { o.entries[0].orderNo = "6ES7 341-1A"; }, nullptr, nullptr,
+        {"mlfb_1 of 11 characters", [](samplefw::Options& o) { o.entries[0].orderNo = "9QX4 341-1A"; }, nullptr, nullptr,
          {2034}, 0},
         {"version_stand_1 missing", nullptr, nullptr, [](const support::ScratchDir& d) {
              writeFile(d, "bg_abl.upd", "[bg_abl]\nkomp_name=bg_abl\nanzahl_einträge=1\nstrukturselektor=1\n"
-                                        "[n_Einträge]\nablaufkennung_1=1\nmlfb_1=6ES7 341-1AH01-0AE0\n");
+                                        "[n_Einträge]\nablaufkennung_1=1\nmlfb_1=9QX4 341-1AH01-0AE0\n");
          }, {2034}, 0},
         {"no entries", [](samplefw::Options& o) { o.declaredEntries = 0; }, nullptr, nullptr, {2020, 2034}, 0},
         {"fewer entries than declared", [](samplefw::Options& o) { o.declaredEntries = 3; }, nullptr, nullptr,

@@ -13,7 +13,7 @@
 namespace cpsim {
 
 struct ModuleIdent {
-    std::string orderNo = "6ES7 341-1AH01-0AE0";  // 20 characters at most
+    std::string orderNo = "9QX4 341-1AH01-0AE0";  // 20 characters at most
     std::array<std::uint8_t, 4> hardware{'V', 1, 0, 0};
     std::array<std::uint8_t, 4> firmware{'V', 2, 1, 3};
 };

@@ -18,7 +18,7 @@ struct Options {
     std::string imageName = "cpfw01";      // [komp_1] file_name_1, 6 characters
     int structureSelector = 3;
     int declaredEntries = -1;              // anzahl_einträge; -1: the number of entries
-    std::vector<Entry> entries{{1, "6ES7 341-1AH01-0AE0", "V2.1.3"}, {2, "6ES7 341-1BH01-0AE0", "V2.1.3"}};
+    std::vector<Entry> entries{{1, "9QX4 341-1AH01-0AE0", "V2.1.3"}, {2, "9QX4 341-1BH01-0AE0", "V2.1.3"}};
     bool diagnostics = false;              // [test] DS_Ablauf_Info=1
 };
 

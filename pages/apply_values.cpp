@@ -232,6 +232,9 @@ std::string describePages(const SheetModel& sheet, const CDbdr* layout) {
         out += "# Seite " + std::to_string(p + 1) + ": " + pages[p].title + " (" + pages[p].className + ")\n";
         for (const auto& f : fields) {
             if (sheet.pageOf(f.info->name) != static_cast<int>(p)) continue;
+            // what the value means and which ones the field takes
+            const std::string allowed = allowedValues(f);
+            out += "# " + plainLabel(f) + (allowed.empty() ? "" : ": " + allowed) + "\n";
             out += std::string(f.info->name) + "=" + f.text + "\n";
         }
     }

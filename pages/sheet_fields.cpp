@@ -139,6 +139,17 @@ const char* fieldPattern(const Entry& e, const State& s) {
     return "";
 }
 
+std::string codeMeaning(std::string_view n, const State& s) {
+    if (n == "byMode" && !isAscii(s.sheet))
+        return "1 bis 4: Standardwerte mit (2) oder ohne (1) Blockcheck, eigene Werte mit (4) oder ohne (3) Blockcheck.";
+    if (n == "byMode" || n == "endCriterion") return "1 Zeichenverzugszeit, 2 Endezeichen, 3 feste Zeichenanzahl.";
+    if (n == "bySendMode") return "Bei Endezeichen 0x21, 0x22 oder 0x23, bei fester Zeichenanzahl 0x30 oder 0x31.";
+    if (n == "byEndCrit830") return "0x10 Zeichenverzugszeit, 0x20, 0x21 oder 0x22 Endezeichen, 0x30 oder 0x31 feste Zeichenanzahl.";
+    if (n == "byRecvEndCount" || n == "bySendEndCount") return "1 oder 2 Endezeichen.";
+    if (n == "byLinePreset") return "0 keine, 1 R(A) 5 Volt, 2 R(A) 0 Volt.";
+    return {};
+}
+
 FieldState stateOf(const Entry& e, const State& s) {
     FieldState f;
     f.info = &e.info;
@@ -237,6 +248,7 @@ FieldState stateOf(const Entry& e, const State& s) {
     f.enabled = enabled && !ro;
     f.visible = visible;
     decorate(f, e, s);
+    f.meaning = codeMeaning(n, s);
     return f;
 }
 

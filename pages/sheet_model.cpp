@@ -9,6 +9,36 @@ namespace rules {
 
 using namespace sheet;
 
+std::string allowedValues(const FieldState& f) {
+    std::string out;
+    auto add = [&out](const std::string& v) { out += (out.empty() ? "" : ", ") + v; };
+    switch (f.info->unit) {
+    case Unit::Choice:
+    case Unit::BitsPerSecond:
+        for (const auto& c : f.choices) add(c);
+        break;
+    case Unit::Code:
+        if (!f.meaning.empty()) return f.meaning;
+        for (const auto& o : f.options)
+            if (o.enabled) add(std::to_string(o.code));
+        break;
+    case Unit::Flag: out = "0 oder 1"; break;
+    case Unit::Hex: out = "0 bis FF (hexadezimal)"; break;
+    case Unit::Milliseconds:
+    case Unit::Count:
+        if (f.spinMin != 0 || f.spinMax != 0) out = std::to_string(f.spinMin) + " bis " + std::to_string(f.spinMax);
+        break;
+    }
+    return out;
+}
+
+std::string plainLabel(const FieldState& f) {
+    std::string label = f.label ? *f.label : f.info->label;
+    std::erase(label, '&');
+    while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
+    return label;
+}
+
 // ---- the model -----------------------------------------------------------------------
 
 SheetModel::SheetModel() : s_(new State) {}
@@ -139,6 +169,11 @@ SheetModel::SetResult SheetModel::set(std::string_view nameIn, std::string_view 
     out.verdict = o.verdict;
     out.verdict.accepted = false;
     out.why = o.why == Why::Disabled ? Refusal::Disabled : o.why == Why::NotHere ? Refusal::NotHere : Refusal::Value;
+    // A value that is none of the field's choices: name them, unless the refusal already says.
+    const std::string allowed = allowedValues(now);
+    const std::string& said = out.verdict.plainText;
+    if (out.why == Refusal::Value && out.verdict.messageId == 0 && !allowed.empty() && said.ends_with("nicht zulässig."))
+        out.verdict.plainText += " Zulässig: " + allowed + (allowed.ends_with('.') ? "" : ".");
     // What the page would have put into the field: the corrected value of a field check.
     if (o.verdict.messageId != 0 && o.verdict.focus != Field::None) {
         State corrected = *s_;

@@ -78,7 +78,16 @@ struct FieldState {
     // shows — the character itself from 0x20 up (code page 1252, as UTF-8), below that its
     // mnemonic ("CR", "SUB"); empty while the field holds no character.
     std::string ascii;
+    // A code field: the codes it takes and what they mean (codeMeaning).
+    std::string meaning;
 };
+
+// What a field takes, in words for the command line: the entries of its list, the codes of its
+// radios, 0 or 1 for a checkbox, the range of its spin button, a hexadecimal character; empty
+// where only the field's check can say it (times and counts without a spin).
+std::string allowedValues(const FieldState& f);
+// The field's label as the page shows it, without the accelerator mark and the colon.
+std::string plainLabel(const FieldState& f);
 
 // The "[ASCII]" display of a character code (0..255), as FieldState::ascii gives it.
 std::string asciiDisplay(int code);

@@ -69,6 +69,8 @@ bool present(const Entry& e, const State& s);
 // Every entry, in page order and, on a page, in the order values are taken.
 std::vector<const Entry*> allEntries();
 FieldState stateOf(const Entry& e, const State& s);
+// The codes a code field takes and what they mean, as a sentence; empty for other fields.
+std::string codeMeaning(std::string_view name, const State& s);
 // The list entries, radios, spin range and shown text of the field's control
 // (sheet_controls.cpp).
 void decorate(FieldState& f, const Entry& e, const State& s);

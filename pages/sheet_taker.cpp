@@ -64,7 +64,7 @@ Outcome Taker::takeProto() {
         // and the standard values are recognised from the four values.
         auto c = code();
         if (!c || *c < 1 || *c > 4)
-            return badValue("1 bis 4: Standardwerte mit (2) oder ohne (1) Blockcheck, eigene Werte mit (4) oder ohne (3) Blockcheck.");
+            return badValue(codeMeaning(name_, s_));
         s_.standard = *c <= 2;
         s_.blockCheck = *c == 2 || *c == 4;
         if (s_.standard) {
@@ -150,7 +150,7 @@ Outcome Taker::takeAscii() {
     }
     if (n == "byMode") {
         auto c = code();
-        if (!c || *c < 1 || *c > 3) return badValue("1 Zeichenverzugszeit, 2 Endezeichen, 3 feste Zeichenanzahl.");
+        if (!c || *c < 1 || *c > 3) return badValue(codeMeaning(name_, s_));
         a.endCriterion = static_cast<int>(*c);
         if (is730(ctx())) return taken();
         // the radios set the send mode as they do when clicked
@@ -164,7 +164,7 @@ Outcome Taker::takeAscii() {
     if (n == "endCriterion") {
         // CP 830: the criterion radios, as they set byEndCrit830 when clicked
         auto c = code();
-        if (!c || *c < 1 || *c > 3) return badValue("1 Zeichenverzugszeit, 2 Endezeichen, 3 feste Zeichenanzahl.");
+        if (!c || *c < 1 || *c > 3) return badValue(codeMeaning(name_, s_));
         a.endCriterion = static_cast<int>(*c);
         if (*c == 1) a.sendMode = 0x10;
         else if (*c == 2) a.sendMode = a.sendMode == 0x20 || a.sendMode == 0x22 ? a.sendMode : 0x21;
@@ -183,7 +183,7 @@ Outcome Taker::takeAscii() {
         const bool ends2 = a.endCriterion == 2 && c && (*c == 0x21 || *c == 0x22 || *c == 0x23);
         const bool fixed = a.endCriterion == 3 && c && (*c == 0x30 || *c == 0x31);
         if (!ends2 && !fixed)
-            return badValue("Bei Endezeichen 0x21, 0x22 oder 0x23, bei fester Zeichenanzahl 0x30 oder 0x31.");
+            return badValue(codeMeaning(name_, s_));
         a.sendMode = static_cast<int>(*c);
         return taken();
     }
@@ -359,7 +359,7 @@ Outcome Taker::takeInterface() {
         if (st.breakMonitoring) s_.breakMonitoring = *st.breakMonitoring;
         return taken();
     }
-    if (!c || *c > 2) return badValue("0 keine, 1 R(A) 5 Volt, 2 R(A) 0 Volt.");
+    if (!c || *c > 2) return badValue(codeMeaning(name_, s_));
     PresetState st = onOperatingMode(page, s_.operatingMode, s_.linePreset);
     const bool enabled = *c == 0 ? st.noneEnabled : *c == 1 ? st.fiveVoltEnabled : st.zeroVoltEnabled;
     if (!enabled) return disabled();

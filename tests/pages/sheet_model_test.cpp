@@ -496,6 +496,40 @@ TEST(SheetModel, AsciiPageControls) {
     }
 }
 
+// The command line says what a value means and which ones a field takes: as a comment above
+// each value of the pages, and after every refused choice.
+TEST(SheetModel, FieldsSayWhichValuesTheyTake) {
+    const struct {
+        Module m;
+        const char* name;
+        const char* typed;
+        const char* comment;  // the line above the value in the pages
+        const char* refusal;  // how a refusal of `typed` ends
+    } cases[] = {
+        {{kCP731, kIfRs232, kProt3964}, "byParity", "none", "# Parität: keine, ungerade, gerade",
+         "Zulässig: keine, ungerade, gerade."},
+        {{kCP731, kIfRs232, kProt3964}, "byMode", "9",
+         "# mit Blockcheck / Standardwerte verwenden: 1 bis 4: Standardwerte mit (2) oder ohne (1) Blockcheck, eigene "
+         "Werte mit (4) oder ohne (3) Blockcheck.",
+         "nicht zulässig. 1 bis 4: Standardwerte mit (2) oder ohne (1) Blockcheck, eigene Werte mit (4) oder ohne (3) "
+         "Blockcheck."},
+        {{kCP731, kIfRs232, kProt3964}, "byClearRecvBuf", "2", "# CP-Empfangspuffer im Anlauf löschen: 0 oder 1",
+         "Zulässig: 0 oder 1."},
+        {{kCP830, kIfRs232, kProtAscii}, "byRecvEndCount", "3",
+         "# 2. Endezeichen Empfänger (1 oder 2 Zeichen): 1 oder 2 Endezeichen.", "Zulässig: 1 oder 2 Endezeichen."},
+        {{kCP731, kIfRs232, kProtAscii}, "byFlowCtrl", "XON",
+         "# Datenflusskontrolle: Keine, XON / XOFF, RTS / CTS, Automat. Bedienung der V24-Signale", "Zulässig: Keine, "},
+    };
+    for (const auto& c : cases) {
+        auto s = openSheet(c.m, stored(c.m));
+        const std::string pages = describePages(s, nullptr);
+        EXPECT_NE(pages.find(std::string(c.comment) + "\n" + c.name + "="), std::string::npos) << c.name << "\n" << pages;
+        const auto r = s.set(c.name, c.typed);
+        EXPECT_EQ(r.why, SheetModel::Refusal::Value) << c.name;
+        EXPECT_NE(r.verdict.plainText.find(c.refusal), std::string::npos) << r.verdict.plainText;
+    }
+}
+
 TEST(SheetModel, ChecksRunWhenAPageIsLeftAndOnOk) {
     // a delay accepted at 19200 Bit/s is refused when the page is left after choosing 300
     Module m{kCP731, kIfRs232, kProt3964};

@@ -164,6 +164,16 @@ CPtpView::CPtpView(QWidget* parent) : QWidget(parent) {
     m_pMessages = AddButton("MELD", "meldungen", "meldungen_focus");
     // the CPUs and the printer open nothing and take no focus
     for (CPictureButton* b : {m_pCpu, m_pPartner, m_pPrinter}) b->setFocusPolicy(Qt::NoFocus);
+    // what a double click (or Enter on the focused picture) opens
+    const std::pair<CPictureButton*, const char*> opens[] = {
+        {m_pProto, "Doppelklick: die Parameter des Protokolls (Strg+Alt+O)"},
+        {m_pDriver, "Doppelklick: den ladbaren Treiber laden oder ansehen"},
+        {m_pPage, "Doppelklick: das Seitenlayout des Druckers"},
+        {m_pChars, "Doppelklick: den Zeichensatz des Druckers"},
+        {m_pControl, "Doppelklick: die Steuerzeichen des Druckers"},
+        {m_pMessages, "Doppelklick: die Meldungstexte"},
+    };
+    for (const auto& [button, tip] : opens) button->setToolTip(QString::fromUtf8(tip));
     m_pLine->installEventFilter(this);
 
     auto* protoLabel = AddLabel("protocolLabel", "Protokoll");

@@ -160,6 +160,8 @@ private slots:
         for (const auto& c : cases) {
             CPictureButton* button = o.view.Button(c.button);
             QVERIFY2(button, c.button);
+            // a picture that opens something says so when the mouse rests on it
+            QVERIFY2(button->toolTip().startsWith("Doppelklick: ") == !c.opened.isEmpty(), c.button);
             hooks.opened.clear();
             QTest::mouseClick(button, Qt::LeftButton);
             QVERIFY2(hooks.opened.isEmpty(), c.button);

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QTimer>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QtTest>
 
@@ -20,6 +21,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/help.h"
 #include "app/module_properties_dialog.h"
 #include "app/ptp_app.h"
 #include "document/codes.h"
@@ -728,6 +730,24 @@ private slots:
         }
         app.m_pDoc->SetModifiedFlag(false);
         app.ExitInstance();
+    }
+
+    // Help is shown in the program's own window, at the topic, without any program of the
+    // desktop; a file that is not there is named.
+    void helpWindowShowsTheTopic() {
+        const std::string file = std::string(PTP_HELP_DIR) + "/vemtro2A.html";
+        OpenHelpTopic(file, 65671);
+        QTextBrowser* help = HelpWindow();
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->source().fragment(), QString("65671"));
+        QVERIFY(help->toPlainText().contains("Start"));
+        OpenHelpContents(file);
+        QCOMPARE(HelpWindow(), help);  // one window, reused
+        QVERIFY(messages.shown.empty());
+        OpenHelpTopic(file + ".missing", 1);
+        QCOMPARE(messages.shown.size(), size_t(1));
+        QVERIFY(messages.shown[0].text.find("ist nicht vorhanden") != std::string::npos);
+        help->close();
     }
 
     void aboutShowsTheVersion() {

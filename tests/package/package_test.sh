@@ -55,6 +55,9 @@ done
 for p in libqt6widgets6 libsqlite3-0 libacl1; do
   depends_on "$p" || fail "Depends lacks $p: $depends"
 done
+# What apt brings besides: Qt's translations only; help needs no browser or desktop tools.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[ "$recommends" = "qt6-translations-l10n" ] || fail "Recommends more than Qt's translations: $recommends"
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -x /usr/lib/vemtro/hklm.ini >/dev/null ||
   fail "the machine's registry file is no conffile: an upgrade would drop its installed drivers"
 

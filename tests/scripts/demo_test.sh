@@ -3,6 +3,11 @@
 # each must work when pasted. Windows it opens end as soon as they are shown.
 set -euo pipefail
 root=$(realpath "$1") build=$(realpath "$2")
+# scripts/demo builds every program the README's first example calls (the test itself runs on
+# programs already built)
+for program in $(grep -m1 -- '--version &&' "$root/README.md" | grep -o '[a-z0-9_]* --version' | cut -d' ' -f1); do
+  grep -q -- "--target .*\b$program\b" "$root/scripts/demo" || { echo "scripts/demo does not build $program"; exit 1; }
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unset DISPLAY WAYLAND_DISPLAY QORB4_PROJECT

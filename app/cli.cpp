@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <thread>
@@ -20,6 +19,7 @@
 #include "view/printout.h"
 #include "view/protocol_sheet.h"
 #include "document/record_fields.h"
+#include "document/transfer_file.h"
 #include "host/messages.h"
 #include "host/project.h"
 #include "online/driver_info.h"
@@ -150,6 +150,12 @@ const CommandHelp kCommandHelp[] = {
 std::string fileProblem(const std::string& path, int error) {
     if (error == ENOENT) return "die Datei " + path + " gibt es nicht (" + std::strerror(error) + ")";
     return "die Datei " + path + " kann nicht gelesen werden: " + std::strerror(error);
+}
+
+// The same for a read refused by the file reader: no regular file, too long, or the system's error.
+std::string readProblem(const std::string& path, const transfer::ReadResult& r) {
+    if (r.error != 0) return fileProblem(path, r.error);
+    return "die Datei " + path + " " + r.why;
 }
 
 template <typename T>
@@ -332,6 +338,9 @@ int store(CPtpDoc& doc, const char* command) {
     return kDone;
 }
 
+// A settings file holds a line a field: a few KB. Anything much longer is no settings file.
+constexpr size_t kSettingsFileLimit = 64 * 1024;
+
 // NAME=VALUE arguments and the lines of --file, in the order given.
 bool readValues(const std::vector<std::string>& a, std::vector<rules::NameValue>& values) {
     for (size_t i = 0; i < a.size(); ++i) {
@@ -343,14 +352,21 @@ bool readValues(const std::vector<std::string>& a, std::vector<rules::NameValue>
             const std::string& file = a[++i];
             std::string text;
             if (file == "-") {
-                text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-            } else {
-                std::ifstream in(file, std::ios::binary);
-                if (!in) {
-                    std::fprintf(stderr, "ptpcfg set: %s\n", fileProblem(file, errno).c_str());
+                // standard input, bounded like a file
+                text.resize(kSettingsFileLimit + 1);
+                std::cin.read(text.data(), static_cast<std::streamsize>(text.size()));
+                text.resize(static_cast<size_t>(std::cin.gcount()));
+                if (text.size() > kSettingsFileLimit) {
+                    std::fprintf(stderr, "ptpcfg set: die Standardeingabe ist länger als %zu Bytes\n", kSettingsFileLimit);
                     return false;
                 }
-                text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            } else {
+                const transfer::ReadResult r = transfer::ReadWholeFile(file, kSettingsFileLimit);
+                if (r.status != transfer::ReadStatus::Ok) {
+                    std::fprintf(stderr, "ptpcfg set: %s\n", readProblem(file, r).c_str());
+                    return false;
+                }
+                text.assign(r.bytes.begin(), r.bytes.end());
             }
             const rules::ParsedLines lines = rules::parseLines(text);
             if (lines.badLine) {
@@ -488,12 +504,15 @@ int runTexts(const std::vector<std::string>& a, std::string& out) {
             showTextMessage(*refusal);
             return kRefused;
         }
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "ptpcfg texts: %s\n", fileProblem(file, errno).c_str());
+        std::string why;
+        std::optional<std::string> read;
+        // importing needs a file there (only the dialog makes a new one)
+        if (transfer::RegularFile(file, &why)) read = printer::ReadTextFile(file, &why);
+        if (!read) {
+            std::fprintf(stderr, "ptpcfg texts: %s %s; nichts gespeichert\n", file.c_str(), why.c_str());
             return kFailure;
         }
-        contents = printer::ReadTextFile(file);
+        contents = *read;
     }
     AppSettings app = configure();
     if (!usable(a[0])) return kFailure;

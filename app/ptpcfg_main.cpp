@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     cli::SetPdfWriter(&WritePdf);
     std::string out;
-    int rc = cli::Run(args, out);
+    int rc = cli::kFailure;
+    // Whatever goes wrong inside, the command ends with a line and an exit code, never an abort.
+    try {
+        rc = cli::Run(args, out);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ptpcfg: abgebrochen: %s\n", e.what());
+        return cli::kFailure;
+    }
     std::fputs(out.c_str(), stdout);
     return rc;
 }

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <fstream>
 
+#include "document/transfer_file.h"
+
 namespace drv {
 namespace {
 
@@ -179,6 +181,7 @@ RecordSearch FindRecord(std::span<const uint8_t> file, const RecordMatcher& matc
 }
 
 std::optional<RecordSearch> FindRecordInFile(const std::string& path, const RecordMatcher& match) {
+    if (!transfer::RegularFile(path)) return std::nullopt;  // a FIFO would keep the open waiting
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     const auto size = fileSize(in);
@@ -189,6 +192,7 @@ std::optional<RecordSearch> FindRecordInFile(const std::string& path, const Reco
 }
 
 std::optional<std::vector<uint8_t>> ReadRecordBody(const std::string& path, uint64_t offset, uint16_t bodyLength) {
+    if (!transfer::RegularFile(path)) return std::nullopt;  // a FIFO would keep the open waiting
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     const auto size = fileSize(in);
@@ -215,6 +219,7 @@ Description ParseDescription(std::string_view text, std::string_view modulePatte
 }
 
 std::optional<Description> ReadDescriptionFile(const std::string& path, std::string_view modulePattern) {
+    if (!transfer::RegularFile(path)) return std::nullopt;  // a FIFO would keep the open waiting
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     DescriptionReader reader(modulePattern);

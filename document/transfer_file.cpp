@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -166,9 +167,11 @@ ReadResult ReadFile(const std::string& path, size_t limit) {
         return refuse(st.st_mode);
     }
     r.status = ReadStatus::Ok;
-    r.bytes.resize(limit);
+    // room for what the file holds now, growing should it grow while it is read
+    r.bytes.resize(std::min(limit, static_cast<size_t>(std::max<off_t>(st.st_size, 0)) + 1));
     size_t have = 0;
     while (have < limit) {
+        if (have == r.bytes.size()) r.bytes.resize(std::min(limit, have * 2));
         ssize_t n = ::read(fd, r.bytes.data() + have, limit - have);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -183,6 +186,27 @@ ReadResult ReadFile(const std::string& path, size_t limit) {
     ::close(fd);
     r.bytes.resize(have);
     return r;
+}
+
+ReadResult ReadWholeFile(const std::string& path, size_t limit) {
+    ReadResult r = ReadFile(path, limit + 1);
+    if (r.status == ReadStatus::Ok && r.bytes.size() > limit) {
+        r.status = ReadStatus::TooLong;
+        r.bytes.clear();
+        r.why = "ist länger als " + std::to_string(limit) + " Bytes";
+    }
+    return r;
+}
+
+bool RegularFile(const std::string& path, std::string* why) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (why) *why = Reason(errno);
+        return false;
+    }
+    if (S_ISREG(st.st_mode)) return true;
+    if (why) *why = notRegular(st.st_mode);
+    return false;
 }
 
 bool WriteFile(const std::string& path, std::span<const uint8_t> bytes, std::string* error, const FailureHook& hook) {

@@ -12,7 +12,7 @@
 
 namespace transfer {
 
-enum class ReadStatus { Ok, CannotOpen, ReadError, NotRegular };
+enum class ReadStatus { Ok, CannotOpen, ReadError, NotRegular, TooLong };
 
 struct ReadResult {
     ReadStatus status = ReadStatus::CannotOpen;
@@ -21,8 +21,15 @@ struct ReadResult {
     std::string why;             // what went wrong, in the words the user is shown; empty when Ok
 };
 
-// Reads at most `limit` bytes of the file. A FIFO, device or folder is refused unread.
+// Reads at most `limit` bytes of the file. A FIFO, device or folder is refused unread. Every
+// file the programs read goes through here or through RegularFile.
 ReadResult ReadFile(const std::string& path, size_t limit);
+// The whole file, which may hold at most `limit` bytes: a longer one is refused (TooLong, its
+// reason naming the limit) and nothing of it is kept.
+ReadResult ReadWholeFile(const std::string& path, size_t limit);
+// Whether `path` is a regular file (after symbolic links), so that opening it cannot wait or
+// touch a device; otherwise false with the reason in `why`.
+bool RegularFile(const std::string& path, std::string* why = nullptr);
 
 // The system's reason for error number `error` as the user is shown it ("keine Berechtigung",
 // "der Datenträger ist voll", ...).

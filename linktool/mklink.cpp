@@ -350,6 +350,12 @@ bool exists(int dirFd, const std::string& name) {
     return ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// A folder itself, not a symbolic link to one.
+bool realFolder(int dirFd, const std::string& name) {
+    struct stat st;
+    return ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+}
+
 // Moves every entry of the complete copy `from` into `to`, each by one rename: folders merge into a
 // folder of the same name, anything whose name is taken gets the first free numbered name. What is
 // moved is gone from `from`, so an interrupted move goes on where it stopped.
@@ -758,8 +764,11 @@ int run(const std::vector<std::string>& args, const Environment& env) {
 
     // What an interrupted run left: a copy still being made is never used; a complete one is used
     // only when its old folder is already backed up, else the old folder is copied afresh.
+    // A leftover that is no folder of its own (a symbolic link planted there, a file) is never a
+    // copy: it is removed, not followed, and never moved into place.
     for (const std::string& leftover : {stagingName(), readyName()}) {
-        if (!exists(parent.get(), leftover) || (leftover == readyName() && !oldFolder)) continue;
+        if (!exists(parent.get(), leftover)) continue;
+        if (leftover == readyName() && !oldFolder && realFolder(parent.get(), leftover)) continue;
         const bool removed = removeTree(parent.get(), leftover);
         log.line({"\r\n\r\nREMOVE UNFINISHED COPY: \"", parentPath, leftover, "\"   RESULT = ", result(removed)});
     }

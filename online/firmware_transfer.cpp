@@ -167,6 +167,8 @@ FirmwareTransfer::Step FirmwareTransfer::validate() {
     }
     for (int notice : check.notices) view_.Message(notice);
     if (check.refused) return endBeforeSending(check.message);
+    // an image of no bytes would be "sent" and reported a success
+    if (EmptyImage(set_.imagePath)) return endBeforeSending(kFwImageUnreadable);
     diagnostic(kDiagWriteLabel, "DS_WR> Auftrag:");
     diagnostic(kDiagReadLabel, "DS_RD> Autr.:  Status:");
     if (!view_.Confirm(kFwLoadQuestion)) return endBeforeSending(0);

@@ -1,7 +1,10 @@
 #include "online/update_files.h"
 
-#include <fstream>
+#include <sys/stat.h>
+
 #include <iterator>
+
+#include "document/transfer_file.h"
 
 namespace online {
 namespace {
@@ -59,17 +62,9 @@ std::string cut(std::string s, size_t maxChars) {
 }
 
 std::optional<std::string> readText(const std::string& path, size_t limit) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text;
-    char buf[4096];
-    while (in) {
-        in.read(buf, sizeof buf);
-        text.append(buf, static_cast<size_t>(in.gcount()));
-        if (text.size() > limit) return std::nullopt;
-    }
-    if (in.bad()) return std::nullopt;
-    return text;
+    const transfer::ReadResult r = transfer::ReadWholeFile(path, limit);
+    if (r.status != transfer::ReadStatus::Ok) return std::nullopt;
+    return std::string(r.bytes.begin(), r.bytes.end());
 }
 
 bool equalsNoCase(std::string_view a, std::string_view b) { return fold(a) == fold(b); }
@@ -253,14 +248,14 @@ UpdateSetCheck CheckUpdateSet(std::string_view pathText) {
 }
 
 std::optional<std::vector<uint8_t>> ReadImage(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<uint64_t>(size) > kMaxImageSize) return std::nullopt;
-    in.seekg(0);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
-    return bytes;
+    transfer::ReadResult r = transfer::ReadWholeFile(path, kMaxImageSize);
+    if (r.status != transfer::ReadStatus::Ok || r.bytes.empty()) return std::nullopt;
+    return std::move(r.bytes);
+}
+
+bool EmptyImage(const std::string& path) {
+    struct stat st;
+    return transfer::RegularFile(path) && ::stat(path.c_str(), &st) == 0 && st.st_size == 0;
 }
 
 }  // namespace online

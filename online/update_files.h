@@ -90,7 +90,11 @@ UpdateSetCheck CheckUpdateSetTexts(const SelectedSet& selected, const std::optio
 
 // An image longer than this is refused (its length travels in 32 bits, and it is held in memory).
 constexpr uint64_t kMaxImageSize = 64ull * 1024 * 1024;
-// The whole image; nullopt when it cannot be opened or read or is too long.
+// The whole image; nullopt when it cannot be opened or read, is no regular file, is too long or
+// holds nothing.
 std::optional<std::vector<uint8_t>> ReadImage(const std::string& path);
+// An image that is a regular file of no bytes: there is nothing to send, and it is refused
+// before the question whether to send it.
+bool EmptyImage(const std::string& path);
 
 }  // namespace online

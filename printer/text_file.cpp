@@ -1,6 +1,7 @@
 #include "printer/text_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -117,13 +118,14 @@ BuiltTextFile BuildTextFile(std::string_view version, const MessageList& list) {
     return r;
 }
 
-std::string ReadTextFile(const std::string& path) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!f) return {};
-    std::string bytes(kTextFileCapacity, '\0');
-    const size_t n = std::fread(bytes.data(), 1, bytes.size(), f.get());
-    bytes.resize(n);
-    return bytes;
+std::optional<std::string> ReadTextFile(const std::string& path, std::string* why) {
+    const transfer::ReadResult r = transfer::ReadFile(path, kTextFileCapacity);
+    if (r.status == transfer::ReadStatus::CannotOpen && r.error == ENOENT) return std::string();
+    if (r.status != transfer::ReadStatus::Ok) {
+        if (why) *why = r.why;
+        return std::nullopt;
+    }
+    return std::string(r.bytes.begin(), r.bytes.end());
 }
 
 bool WriteTextFile(const std::string& path, std::string_view bytes, std::string* error) {

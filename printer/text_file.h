@@ -43,8 +43,11 @@ struct BuiltTextFile {
 // order, every line ended by CR LF. A list that does not fit the capacity is refused whole.
 BuiltTextFile BuildTextFile(std::string_view version, const MessageList& list);
 
-// Reads at most the capacity from a file; a file that cannot be opened reads as empty.
-std::string ReadTextFile(const std::string& path);
+// Reads at most the capacity from a file; a file that does not exist yet reads as empty (the
+// dialog makes it). One that cannot be opened or read, or that is no regular file (a folder, a
+// FIFO, a device), gives nullopt with the reason in `why`: it is never taken for a file without
+// messages.
+std::optional<std::string> ReadTextFile(const std::string& path, std::string* why = nullptr);
 
 // Writes the bytes as the file `path` through a temporary file beside it and a rename, so a
 // failure leaves an existing file as it was. False, with the file and the reason in `error`,

@@ -96,7 +96,13 @@ bool EditMessageTexts(CPtpDoc& doc, QWidget* parent) {
             showTextMessage(*refusal);
             return false;
         }
-        setup.fileContents = printer::ReadTextFile(QFile::encodeName(path).toStdString());
+        std::string why;
+        const auto contents = printer::ReadTextFile(QFile::encodeName(path).toStdString(), &why);
+        if (!contents) {
+            host::plainMessage(res::text(printer::kMsgCaption), path.toStdString() + " " + why);
+            return false;
+        }
+        setup.fileContents = *contents;
     } else {
         setup.source = printer::TextSource::Sdb;
     }

@@ -2,7 +2,7 @@
 # ptpcfg texts: a text file imported into a printer module's text SDB and exported again gives
 # the same file byte for byte, and importing that gives the same stored block; on a CP 831-2 the
 # data transfer file gains the text section. Refusals: a file title of 9 characters (540), a
-# module whose protocol prints no texts, a missing file.
+# module whose protocol prints no texts, a missing file, a folder, a FIFO, a device.
 # Usage: texts_command_test.sh RACKPLAN PTPCFG
 set -euo pipefail
 rackplan=$1 ptpcfg=$2
@@ -67,6 +67,16 @@ rc=0; "$ptpcfg" texts "$s731" import "$dir/a/MELDUNG12.ptp" >/dev/null 2>"$dir/e
 [ $rc -eq 2 ] && grep -q '^540: ' "$dir/err" || fail "9-character title: exit $rc, $(cat "$dir/err")"
 rc=0; "$ptpcfg" texts "$s731" import "$dir/a/NONE.ptp" >/dev/null 2>"$dir/err" || rc=$?
 [ $rc -eq 1 ] || fail "missing file: exit $rc"
+# what is no regular file is never read as a file without messages: refused at once with its
+# reason, the stored texts unchanged, nothing waits (a FIFO that nobody writes would block a read)
+showBlock "$s731" >"$dir/before"
+mkdir "$dir/a/ORDNER.ptp" && mkfifo "$dir/a/FIFO.ptp" && ln -s /dev/zero "$dir/a/NULL.ptp"
+for f in "$dir/a/ORDNER.ptp:ist ein Ordner" "$dir/a/FIFO.ptp:ist eine FIFO" "$dir/a/NULL.ptp:ist ein Gerät"; do
+  rc=0; timeout 10 "$ptpcfg" texts "$s731" import "${f%%:*}" >"$dir/out" 2>"$dir/err" || rc=$?
+  [ $rc -eq 1 ] && grep -q "${f#*:}" "$dir/err" || fail "${f%%:*}: exit $rc, $(cat "$dir/err")"
+  [ ! -s "$dir/out" ] || fail "${f%%:*}: $(cat "$dir/out")"
+done
+showBlock "$s731" | diff "$dir/before" - >/dev/null || fail "a refused import changed the stored texts"
 
 # CP 831-2: the data transfer file gains the text section and carries the texts
 sections() { "$ptpcfg" sdb "$dir/cp8312.sdb" | sed -n 's/^Section.count=//p'; }

@@ -834,6 +834,28 @@ TEST_F(LinktoolTest, LeftoversOfAnInterruptedRunAreFinished) {
     }
 }
 
+// A symbolic link planted where an interrupted run leaves its copy is no copy: it is removed, not
+// followed, and the data folder made is a folder of its own, not a link to where it pointed.
+TEST_F(LinktoolTest, PlantedLinksAsLeftoversAreNeverMovedIntoPlace) {
+    for (const char* leftover : {".Vemtro.ready", ".Vemtro.staging"}) {
+        SCOPED_TRACE(leftover);
+        Scenario s = scenario(std::string("planted") + leftover);
+        fs::create_directories(s.linkFolder);
+        const std::string elsewhere = s.root + "/elsewhere";
+        writeFile(elsewhere + "/secret.txt", "keep");
+        fs::create_directories(s.dataParent());
+        fs::create_directory_symlink(elsewhere, s.dataParent() + "/" + leftover);
+
+        EXPECT_EQ(run(s, {s.linkFolder, s.log}), 0);
+
+        EXPECT_FALSE(fs::is_symlink(s.target));
+        EXPECT_TRUE(fs::is_directory(s.target));
+        EXPECT_EQ(fs::read_symlink(s.link).string(), s.target);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(s.dataParent() + "/" + leftover)));
+        EXPECT_EQ(tree(elsewhere), (std::map<std::string, std::string>{{"secret.txt", "file:keep"}}));
+    }
+}
+
 // While one run is at work (it holds the lock), a second one changes nothing and says why.
 TEST_F(LinktoolTest, SecondRunIsKeptOutWhileOneIsAtWork) {
     Scenario s = scenario("locked");

@@ -2,6 +2,8 @@
 // faults, the checks of the update set, and what the module received.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <optional>
@@ -86,7 +88,7 @@ TEST(FirmwareTransfer, ModuleReceivesTheImageByteForByte) {
         std::size_t blocks;
     };
     const Case cases[] = {
-        {true, 0, 0},   {true, 1, 1},    {true, 198, 1},   {true, 199, 2},
+        {true, 1, 1},    {true, 198, 1},   {true, 199, 2},
         {false, 232, 1}, {false, 233, 2}, {false, 10000, 44}, {true, 10000, 51},
     };
     for (const auto& c : cases) {
@@ -217,6 +219,40 @@ TEST(FirmwareTransfer, UpdateSetChecks) {
             EXPECT_EQ(link.firmware->Introduction()[10], c.entriesSent) << c.what;
             EXPECT_EQ(link.firmware->Image(), samplefw::MakeImage(o.size)) << c.what;
         }
+    }
+}
+
+// An image that holds nothing is refused before the question (it would be "sent" and reported
+// a success); one that is no regular file is refused when it is opened, after the question,
+// without waiting on it.
+TEST(FirmwareTransfer, ImagesThatCannotBeSent) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::filesystem::path& image);
+        std::vector<int> asked;
+    };
+    const Case cases[] = {
+        {"no bytes", [](const std::filesystem::path& image) { std::ofstream(image, std::ios::trunc); }, {}},
+        {"a FIFO", [](const std::filesystem::path& image) {
+             std::filesystem::remove(image);
+             ASSERT_EQ(::mkfifo(image.c_str(), 0600), 0);
+         }, {2033}},
+        {"a folder", [](const std::filesystem::path& image) {
+             std::filesystem::remove(image);
+             std::filesystem::create_directory(image);
+         }, {2033}},
+    };
+    for (const auto& c : cases) {
+        UpdateSetDir set;
+        c.make(set.dir / "cpfw01.upd");
+        StationLink link;
+        RecordingView view;
+        FirmwareTransfer transfer(link.channel.get(), target(true), set.header(), view, nullptr);
+        const auto run = RunToEnd(transfer);
+        EXPECT_EQ(view.ids(), (std::vector<int>{2023, 2034})) << c.what;
+        EXPECT_EQ(view.asked, c.asked) << c.what;
+        EXPECT_TRUE(link.firmware->Jobs().empty()) << c.what;
+        EXPECT_FALSE(run.outcome.success) << c.what;
     }
 }
 

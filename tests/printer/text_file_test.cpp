@@ -165,6 +165,12 @@ TEST(BuildTextFile, RefusesAListPastTheCapacity) {
 
 TEST(TextFileOnDisk, MissingFileReadsEmptyAndUncreatableFileIsReported) {
     EXPECT_EQ(ReadTextFile("/nonexistent-dir/x.ptp"), "");
+    // what is no regular file is refused with its reason, never read as a file without messages
+    for (const auto& [path, says] : {std::pair{"/dev/zero", "Gerät"}, std::pair{"/tmp", "Ordner"}}) {
+        std::string why;
+        EXPECT_FALSE(ReadTextFile(path, &why)) << path;
+        EXPECT_NE(why.find(says), std::string::npos) << why;
+    }
     std::string error;
     EXPECT_FALSE(WriteTextFile("/nonexistent-dir/x.ptp", "1.0\r\n", &error));
     EXPECT_NE(error.find("/nonexistent-dir"), std::string::npos) << error;

@@ -85,6 +85,19 @@ err=$("$ptpcfg" sdb "$dir/garbage.sdb" 2>&1 >/dev/null); rc=$?
 [ "$rc" -eq 1 ] && grep -q "weder ein Datensatz-Container noch eine Abschnittsdatei" <<<"$err" || { echo "garbage file: $rc $err"; exit 1; }
 err=$("$ptpcfg" set "$startup" --file "$dir/none.txt" 2>&1 >/dev/null); rc=$?
 [ "$rc" -eq 1 ] && grep -q "gibt es nicht" <<<"$err" || { echo "missing values file: $rc $err"; exit 1; }
+# what is no settings file is refused with its reason, never read without end or into an abort,
+# and nothing is stored
+before=$("$ptpcfg" show "$startup" 2>/dev/null | grep -v abyTime)
+mkfifo "$dir/values.fifo"
+head -c 70000 /dev/zero | tr '\0' '#' >"$dir/long.txt"
+for f in "/dev/zero:ist ein Gerät" "/dev/urandom:ist ein Gerät" "$dir:ist ein Ordner" "$dir/values.fifo:ist eine FIFO" \
+         "$dir/long.txt:ist länger als 65536 Bytes"; do
+  err=$(timeout 10 "$ptpcfg" set "$startup" --file "${f%%:*}" 2>&1 >/dev/null); rc=$?
+  [ "$rc" -eq 1 ] && grep -q "${f#*:}" <<<"$err" || { echo "--file ${f%%:*}: $rc $err"; exit 1; }
+done
+err=$(head -c 70000 /dev/zero | timeout 10 "$ptpcfg" set "$startup" --file - 2>&1 >/dev/null); rc=$?
+[ "$rc" -eq 1 ] && grep -q "länger als 65536 Bytes" <<<"$err" || { echo "--file - of 70000 bytes: $rc $err"; exit 1; }
+[ "$("$ptpcfg" show "$startup" 2>/dev/null | grep -v abyTime)" = "$before" ] || { echo "a refused --file stored something"; exit 1; }
 set -e
 [ "$("$ptpcfg" --version)" = "ptpcfg $("$ptpcfg" --version | cut -d' ' -f2)" ] && "$ptpcfg" --version | grep -qE '^ptpcfg [0-9]+\.[0-9]+\.[0-9]+$' \
   || { echo "ptpcfg --version"; exit 1; }

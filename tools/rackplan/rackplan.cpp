@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -352,6 +353,8 @@ int cmdAddStation(const Options& o, std::string& out) {
     return 0;
 }
 
+std::string startupString(Project& p, ObjectHandle m);
+
 int cmdAddModule(const Options& o, std::string& out) {
     if (o.positional.size() != 2) throw usageError("add-module: PROJEKT STATION erwartet");
     auto p = openProject(o.positional[0]);
@@ -405,9 +408,26 @@ int cmdAddModule(const Options& o, std::string& out) {
          p->setLong(m, 7, slot) && p->setLong(m, 8, address) && p->setLong(m, 9, online);
     if (!file.empty()) ok = ok && p->setString(m, 10, file);
     if (!ok) throw Failure{p->lastError()};
+    startupString(*p, m);  // a module the programs could not be started for is not made
     change.commit();
     out += "Baugruppe \"" + name + "\" angelegt (Objekt " + std::to_string(m) + ")\n";
     return 0;
+}
+
+// A stored name as text a terminal shows whole: control characters (a NUL too) as \xNN.
+std::string printable(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b != 0x7F) {
+            out += c;
+            continue;
+        }
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", b);
+        out += hex;
+    }
+    return out;
 }
 
 int cmdList(const Options& o, std::string& out) {
@@ -418,7 +438,7 @@ int cmdList(const Options& o, std::string& out) {
                            : r.ids.objType == kStationType   ? "Station"
                            : r.ids.objType == kModuleType || r.ids.objType == kExtendedModuleType ? "Baugruppe"
                                                                                                    : "Objekt";
-        out += std::to_string(r.handle) + "\t" + kind + "\t" + r.name + "\t" + std::to_string(r.ids.objType) + "," +
+        out += std::to_string(r.handle) + "\t" + kind + "\t" + printable(r.name) + "\t" + std::to_string(r.ids.objType) + "," +
                std::to_string(r.ids.objId) + "," + std::to_string(r.ids.unitType) + "," + std::to_string(r.ids.unitId) +
                "," + std::to_string(r.ids.envType) + "," + std::to_string(r.ids.envId) + "\n";
     }
@@ -446,8 +466,28 @@ std::string startupString(Project& p, ObjectHandle m) {
         file, s(1), n(3), n(4), s(5), s(2), st ? st->name : "", n(6), n(7), n(9), "0", n(8),
         std::to_string(r->ids.objType), std::to_string(r->ids.objId), std::to_string(r->ids.unitType),
         std::to_string(r->ids.unitId), std::to_string(r->ids.envType), std::to_string(r->ids.envId)};
+    // What the project holds is data: a token the string cannot carry would shift every token
+    // after it, so it is refused, never passed on.
+    static const char* const kTokenNames[] = {"Datenübergabedatei", "Modell", "", "", "Kurzname", "Bestellnummer",
+                                              "Stationsname"};
+    for (size_t i = 0; i < std::size(kTokenNames); ++i) {
+        const std::string& t = tokens[i];
+        const bool cannot = t.empty() || t.find(',') != std::string::npos ||
+                            std::any_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+        if (cannot)
+            throw Failure{"Baugruppe \"" + printable(r->name) + "\" (Objekt " + std::to_string(m) + "): " + kTokenNames[i] +
+                          " \"" + printable(t) + "\" kann nicht in die Start-Parameterzeichenkette (leer, Komma oder "
+                          "Steuerzeichen)"};
+    }
     std::string out;
     for (size_t i = 0; i < tokens.size(); ++i) out += (i ? "," : "") + tokens[i];
+    // the programs read no more than this; the object identifiers at the end would be lost
+    if (out.size() >= startup::kBufferSize)
+        throw Failure{"Baugruppe \"" + printable(r->name) + "\" (Objekt " + std::to_string(m) +
+                      "): die Start-Parameterzeichenkette wäre " + std::to_string(out.size()) +
+                      " Zeichen lang, die Programme lesen höchstens " + std::to_string(startup::kBufferSize - 1) +
+                      "; Kurzname, Stationsname oder Pfad der Datenübergabedatei sind um " +
+                      std::to_string(out.size() - (startup::kBufferSize - 1)) + " Zeichen zu kürzen"};
     return out;
 }
 

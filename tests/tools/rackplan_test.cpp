@@ -392,6 +392,54 @@ TEST_F(Rackplan, Cp831WithoutItsStationIsRefused) {
     EXPECT_NE(err.find("Station (Objekt 4711) fehlt im Projekt"), std::string::npos) << err;
 }
 
+// A module whose start-up string would be longer than the programs read is not made, and the
+// message says by how much to shorten it; nothing is added to the project.
+TEST_F(Rackplan, ModuleWhoseStartupStringWouldBeCutIsRefused) {
+    ASSERT_EQ(run({"new", project}), 0);
+    ASSERT_EQ(run({"add-station", project, "S1"}), 0);
+    std::string listed;
+    ASSERT_EQ(run({"list", project}, &listed), 0);
+    const std::string longPath = (dir / std::string(250, 'd')).string() + ".sdb";
+    std::string out, err;
+    EXPECT_EQ(run({"add-module", project, "S1", "--model", "CP8311", "--order", "9QX4-831-1KK02", "--interface", "81",
+                   "--rack", "0", "--slot", "6", "--file", longPath},
+                  &out, &err),
+              1);
+    EXPECT_NE(err.find("die Programme lesen höchstens 299"), std::string::npos) << err;
+    EXPECT_NE(err.find("Zeichen zu kürzen"), std::string::npos) << err;
+    std::string after;
+    ASSERT_EQ(run({"list", project}, &after), 0);
+    EXPECT_EQ(after, listed);
+}
+
+// Names stored in the project are data: a NUL or a control character is listed visibly and every
+// object after it too; a stored token the start-up string cannot carry is refused, not passed on.
+TEST_F(Rackplan, StoredNamesAreReadAsData) {
+    ASSERT_EQ(run({"new", project}), 0);
+    ASSERT_EQ(run({"add-station", project, "S1"}), 0);
+    ASSERT_EQ(run({"add-module", project, "S1", "--model", "CP731", "--order", "9QX4 731-1L", "--rack", "0", "--slot", "5"}), 0);
+    host::ObjectHandle first = 0;
+    {
+        // a module as another program may have stored it: a NUL in its name, a comma in its model
+        auto p = host::Project::open(project, false);
+        ASSERT_TRUE(p);
+        const auto station = p->row(p->findByName("S1"));
+        ASSERT_TRUE(station);
+        first = p->create({rackplan::kModuleType, 77, rackplan::kUnitRackType, station->ids.objId, rackplan::kEnvironmentType, 1},
+                          std::string("CP\0" "731 (R0/S4)", 14), station->env, station->handle);
+        ASSERT_NE(first, 0);
+        ASSERT_TRUE(p->setString(first, 1, "CP731,X") && p->setString(first, 2, "9QX4 731-1L") &&
+                    p->setString(first, 5, "CP") && p->setLong(first, 6, 0) && p->setLong(first, 7, 4) &&
+                    p->setString(first, 10, "0"));
+    }
+    std::string out, err;
+    ASSERT_EQ(run({"list", project}, &out), 0);
+    EXPECT_NE(out.find("CP\\x00731 (R0/S4)"), std::string::npos) << out;
+    EXPECT_NE(out.find("CP 731 (R0/S5)"), std::string::npos) << out;
+    EXPECT_EQ(run({"startup-string", project, std::to_string(first)}, &out, &err), 1);
+    EXPECT_NE(err.find("Modell \"CP731,X\" kann nicht in die Start-Parameterzeichenkette"), std::string::npos) << err;
+}
+
 // A disk that is full while a project is made leaves nothing behind: once there is space again,
 // the same command makes it.
 TEST_F(Rackplan, NewProjectOnAFullDiskLeavesNoFile) {

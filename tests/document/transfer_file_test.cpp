@@ -16,6 +16,8 @@
 #include <set>
 
 #include "app/cli.h"
+#include "document/driver_files.h"
+#include "document/driver_library.h"
 #include "document/ptp_doc.h"
 #include "document/transfer_file.h"
 #include "tests/support/module_factory.h"
@@ -324,6 +326,23 @@ TEST(TransferFile, ReadRefusesWhatIsNoRegularFile) {
     EXPECT_FALSE(transfer::WriteFile(fifo.string(), kNew, &error));
     EXPECT_NE(error.find("FIFO"), std::string::npos) << error;
     EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// The files of a driver folder go through the same check: a FIFO in place of a description,
+// code file or driver library is not found, at once.
+TEST(TransferFile, DriverFilesThatAreNoRegularFilesAreNotRead) {
+    support::ScratchDir dir("ptp_driver_fifo");
+    const fs::path fifo = dir / "SAMPK731.cod";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const int rc = inChild([&] {
+        if (drv::ReadDescriptionFile(fifo.string(), "")) return 1;
+        if (drv::FindRecordInFile(fifo.string(), [](const drv::DriverRecord&) { return true; })) return 2;
+        if (drv::ReadRecordBody(fifo.string(), 0, 1)) return 3;
+        DriverLibrary library;
+        if (library.Open(fifo.string())) return 4;
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
 }
 
 // ptpcfg show and ptpcfg sdb on a FIFO: refused at once, never waited on.
